@@ -1,0 +1,2 @@
+import * as THREE from 'three';
+window.smokeReady = THREE.REVISION;

@@ -1,0 +1,2 @@
+// Page entry; the editor is wired here as its modules land.
+document.title = 'ルミヴェクス NIVO';
