@@ -1,0 +1,42 @@
+// The stored settings and the autosave, over the page's local storage. The storage is looked up
+// at each call (never cached) and may be passed in explicitly.
+import {
+  AUTOSAVE_STORAGE_KEY,
+  DEVELOPER_MODE_STORAGE_KEY,
+  LANGUAGE_STORAGE_KEY,
+  getPageStorage,
+  readFlag,
+  readJson,
+  readLanguage,
+  writeFlag,
+  writeJson,
+  writeLanguage,
+} from './storage.js';
+
+export function loadLanguageFromStorage(storage = getPageStorage()) {
+  return readLanguage(storage, LANGUAGE_STORAGE_KEY, 'ja');
+}
+
+export function saveLanguageToStorage(language, storage = getPageStorage()) {
+  writeLanguage(storage, LANGUAGE_STORAGE_KEY, language);
+}
+
+export function loadDeveloperModeFromStorage(storage = getPageStorage()) {
+  return readFlag(storage, DEVELOPER_MODE_STORAGE_KEY);
+}
+
+export function saveDeveloperModeToStorage(enabled, storage = getPageStorage()) {
+  writeFlag(storage, DEVELOPER_MODE_STORAGE_KEY, enabled);
+}
+
+// Writes the given document as the autosave.
+export function saveConfigToStorage(config, storage = getPageStorage()) {
+  writeJson(storage, AUTOSAVE_STORAGE_KEY, config);
+}
+
+// The autosaved document repaired by `normalize`, or null when none (or nothing usable) is stored.
+export function loadConfigFromStorage(normalize, storage = getPageStorage()) {
+  const value = readJson(storage, AUTOSAVE_STORAGE_KEY);
+  if (value === null || value === false || value === 0 || value === '') return null;
+  return normalize(value);
+}

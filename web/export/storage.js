@@ -1,0 +1,79 @@
+// Local-storage accessors. Storage can be missing, disabled or full, and even reading the
+// `localStorage` property can throw, so every access here swallows the failure and falls back.
+
+export const LANGUAGE_STORAGE_KEY = 'lumivex-language';
+export const DEVELOPER_MODE_STORAGE_KEY = 'lumivex-developer-mode';
+export const AUTOSAVE_STORAGE_KEY = 'lumivex-autosave-nivo';
+export const LIBRARY_STORAGE_KEY = 'arcanix-library';
+
+const LANGUAGES = ['ja', 'en'];
+
+// The page's local storage, or null where the browser refuses it.
+export function getPageStorage() {
+  try {
+    return globalThis.localStorage ?? null;
+  } catch {
+    return null;
+  }
+}
+
+function getItem(storage, key) {
+  try {
+    return storage ? storage.getItem(key) : null;
+  } catch {
+    return null;
+  }
+}
+
+function setItem(storage, key, text) {
+  try {
+    if (storage) storage.setItem(key, text);
+  } catch {
+    // a full or disabled storage simply keeps nothing
+  }
+}
+
+export function readLanguage(storage, key, fallback = 'ja') {
+  const value = getItem(storage, key);
+  return LANGUAGES.includes(value) ? value : fallback;
+}
+
+export function writeLanguage(storage, key, language) {
+  if (LANGUAGES.includes(language)) setItem(storage, key, language);
+}
+
+export function readFlag(storage, key) {
+  return getItem(storage, key) === '1';
+}
+
+export function writeFlag(storage, key, value) {
+  setItem(storage, key, value ? '1' : '0');
+}
+
+export function writeJson(storage, key, value) {
+  let text;
+  try {
+    text = JSON.stringify(value);
+  } catch {
+    return; // cyclic or BigInt values cannot be kept
+  }
+  if (typeof text === 'string') setItem(storage, key, text);
+}
+
+export function readJson(storage, key) {
+  const text = getItem(storage, key);
+  if (typeof text !== 'string' || text === '') return null;
+  try {
+    return JSON.parse(text);
+  } catch {
+    return null;
+  }
+}
+
+export function removeStoredItem(storage, key) {
+  try {
+    if (storage) storage.removeItem(key);
+  } catch {
+    // nothing to undo
+  }
+}
