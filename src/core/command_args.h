@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "core/result.h"
+
+namespace lumivex {
+
+struct SaveTextFileArgs {
+  std::string path;
+  std::string content;
+};
+
+struct SaveBinaryFileArgs {
+  std::string path;
+  std::vector<std::uint8_t> data;
+};
+
+struct WriteBinaryFileChunkArgs {
+  std::string path;
+  std::vector<std::uint8_t> data;
+  bool append = false;
+};
+
+struct ReadTextFileArgs {
+  std::string path;
+};
+
+using FileCommand =
+    std::variant<SaveTextFileArgs, SaveBinaryFileArgs, WriteBinaryFileChunkArgs, ReadTextFileArgs>;
+
+// Whether `name` is one of the four file commands (compared exactly).
+bool is_file_command(std::string_view name);
+
+// Decodes the arguments of a file command key by key, in the command's order; the first missing
+// or mistyped key gives an error naming the key and the command. Touches no file.
+Result<FileCommand> decode_file_command(std::string_view name, const nlohmann::json& args);
+
+}  // namespace lumivex

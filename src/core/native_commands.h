@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <span>
+#include <string>
+
+#include "core/result.h"
+
+namespace lumivex {
+
+// One call of a page command: its name, its argument object and the two ways to answer it.
+// Exactly one of `resolve` and `reject` is called, once, by whoever handles the call.
+struct CommandCall {
+  std::string command;
+  nlohmann::json args;
+  std::function<void(nlohmann::json)> resolve;
+  std::function<void(std::string)> reject;
+};
+
+// Answers the four file commands (save_text_file, save_binary_file, write_binary_file_chunk,
+// read_text_file) and returns true; returns false at once for any other name, leaving the call
+// unanswered for the caller to report as unknown.
+bool handle_native_command(CommandCall& call);
+
+// The whole-file write shared by save_text_file and save_binary_file. The bytes go to a temporary
+// file beside the target that replaces it only once it is complete on disk, so a failed write
+// leaves the previous file as it was.
+Status save_bytes_to_path(const std::string& path, std::span<const std::uint8_t> bytes);
+
+}  // namespace lumivex
