@@ -1,0 +1,41 @@
+export {
+  createDefaultAnimation,
+  normalizeAnimation,
+  isArcanixLayer,
+  getArcanixDisplayName,
+  createDefaultChildLayers,
+  createBlankConfig,
+  createArcanixContainer,
+  createDefaultContainerAnimation,
+  createDefaultPostOrbit,
+  createDefaultCircleBackground,
+} from './records.js';
+export { normalizeArcanixContainer, normalizeConfigArcanixs } from './normalize.js';
+export { setLayerDefaultsDependencies } from './dependencies.js';
+export { createDefaultLayer, createSatelliteLayer } from './new-layers.js';
+export {
+  applyRingStyleDefaults,
+  applyShapeStyleDefaults,
+  applyRuneStyleDefaults,
+  applyEffectStyleDefaults,
+  maxStarStep,
+  clampStarStep,
+  normalizeStarParams,
+} from './style-defaults.js';
+export {
+  flattenLayers,
+  layerSubtreeContains,
+  moveLayerUp,
+  moveLayerDown,
+  suffixLayerIds,
+  duplicateLayerInArray,
+  removeLayerById,
+} from './tree.js';
+export {
+  nextArcanixNumber,
+  addTopLevelLayer,
+  addLayerToContainer,
+  addArcanix,
+  stackVertically,
+  replayIntro,
+} from './actions.js';

@@ -1,0 +1,32 @@
+// Small predicates shared by the model modules.
+
+// A record is a plain JSON object: arrays and null are not records.
+export function isRecord(value) {
+  return typeof value === 'object' && value !== null && !Array.isArray(value);
+}
+
+// "Not a number" in the repair rules: wrong type or NaN.
+export function isNumber(value) {
+  return typeof value === 'number' && !Number.isNaN(value);
+}
+
+export function isFiniteNumber(value) {
+  return typeof value === 'number' && Number.isFinite(value);
+}
+
+export function isNonEmptyText(value) {
+  return typeof value === 'string' && value !== '';
+}
+
+// Ids of layers are compared exactly; an absent or empty id matches nothing.
+export function isUsableId(id) {
+  return id !== undefined && id !== null && id !== '';
+}
+
+export function deepCopy(value) {
+  return JSON.parse(JSON.stringify(value));
+}
+
+export function hasOwnKey(table, key) {
+  return typeof key === 'string' && Object.hasOwn(table, key);
+}
