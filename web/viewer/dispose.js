@@ -1,0 +1,23 @@
+// Releases what a scene graph holds on the GPU. Lines and points are released too: the
+// renderer caches every geometry it has drawn until it is disposed.
+
+const TEXTURE_SLOTS = ['map', 'alphaMap', 'aoMap', 'emissiveMap', 'lightMap', 'bumpMap', 'normalMap'];
+
+function disposeMaterial(material) {
+  if (!material) return;
+  for (const slot of TEXTURE_SLOTS) {
+    if (material[slot] && material[slot].isTexture) material[slot].dispose();
+  }
+  material.dispose();
+}
+
+export function disposeObjectTree(root) {
+  if (!root) return;
+  root.traverse((object) => {
+    if (!(object.isMesh || object.isLine || object.isPoints || object.isSprite)) return;
+    // Sprites share one geometry across the library; only their materials are theirs.
+    if (!object.isSprite && object.geometry) object.geometry.dispose();
+    if (Array.isArray(object.material)) object.material.forEach(disposeMaterial);
+    else disposeMaterial(object.material);
+  });
+}

@@ -1,0 +1,51 @@
+// The live viewer: scene, camera, renderer, controls and lights, plus the one assembler that
+// every rebuild reuses. One record, created once, before the application state exists.
+import * as THREE from 'three';
+import { OrbitControls } from 'three/addons/controls/OrbitControls.js';
+import { ArcanixAssembler } from '../assembler/index.js';
+
+export const VIEWER_BACKGROUND = 0x08080f;
+
+export function createViewer(win = window) {
+  const doc = win.document;
+  const scene = new THREE.Scene();
+  scene.background = new THREE.Color(VIEWER_BACKGROUND);
+
+  const camera = new THREE.PerspectiveCamera(60, win.innerWidth / win.innerHeight, 0.1, 1000);
+  camera.position.set(0, 5, 8);
+  camera.lookAt(0, 0, 0);
+
+  const renderer = new THREE.WebGLRenderer({ antialias: true, stencil: true });
+  // Taken once: a window moved to another screen keeps its first pixel ratio.
+  renderer.setPixelRatio(win.devicePixelRatio);
+  renderer.setSize(win.innerWidth, win.innerHeight);
+  (doc.getElementById('viewer-panel') ?? doc.body).appendChild(renderer.domElement);
+
+  const controls = new OrbitControls(camera, renderer.domElement);
+  controls.enableDamping = true;
+  controls.dampingFactor = 0.05;
+
+  scene.add(new THREE.AmbientLight(0xffffff, 0.4));
+  const sun = new THREE.DirectionalLight(0xffffff, 0.8);
+  sun.position.set(5, 10, 7.5);
+  scene.add(sun);
+
+  return {
+    window: win,
+    scene,
+    camera,
+    renderer,
+    controls,
+    assembler: new ArcanixAssembler(),
+    clock: new THREE.Clock(),
+    currentCircle: null,
+    totalTime: 0,
+    highlight: null,
+  };
+}
+
+// The background as 0xRRGGBB; captures use it for their opaque background.
+export function getViewerBackgroundColorHex(viewer) {
+  const background = viewer.scene.background;
+  return background && background.isColor ? background.getHex() : 0x1a1a1a;
+}
