@@ -1,0 +1,80 @@
+import { EllipseCurve, Group, Mesh, PlaneGeometry, RingGeometry } from 'three';
+import { asOptions, checkLoopBound, orDefault } from './args.js';
+import { createDashedLine, createGlowMaterial } from './materials.js';
+
+const TWO_PI = Math.PI * 2;
+
+export function createRingBand(innerRadius, outerRadius, color, opacity, arcStart, arcAngle, dashed, dashSize, gapSize) {
+  // RingGeometry's own defaults, also for the dashed form so it never gets a NaN radius.
+  const inner = orDefault(innerRadius, 0.5);
+  const outer = orDefault(outerRadius, 1);
+  const alpha = orDefault(opacity, 0.5);
+  const start = orDefault(arcStart, 0);
+  const angle = orDefault(arcAngle, TWO_PI);
+  if (orDefault(dashed, false)) {
+    const middle = (inner + outer) / 2;
+    const curve = new EllipseCurve(0, 0, middle, middle, start, start + angle, false, 0);
+    return createDashedLine(curve.getPoints(128), color, alpha, orDefault(dashSize, 0.1), orDefault(gapSize, 0.05));
+  }
+  const geometry = new RingGeometry(inner, outer, 64, 1, start, angle);
+  return new Mesh(geometry, createGlowMaterial(color, alpha));
+}
+
+function ringOptions(options, withTicks) {
+  const o = asOptions(options);
+  const resolved = {
+    lineWidth: orDefault(o.lineWidth, 0.015),
+    gapWidth: orDefault(o.gapWidth, 0.04),
+    arcStart: orDefault(o.arcStart, 0),
+    arcAngle: orDefault(o.arcAngle, TWO_PI),
+  };
+  if (withTicks) resolved.tickCount = orDefault(o.tickCount, 36);
+  return resolved;
+}
+
+export function createDoubleRing(radius, color, options) {
+  const { lineWidth, gapWidth, arcStart, arcAngle } = ringOptions(options, false);
+  const h = gapWidth / 2;
+  const group = new Group();
+  group.add(createRingBand(radius + h, radius + h + lineWidth, color, 0.8, arcStart, arcAngle));
+  group.add(createRingBand(radius - h - lineWidth, radius - h, color, 0.8, arcStart, arcAngle));
+  return group;
+}
+
+export function createOrnateRing(radius, color, options) {
+  const { lineWidth, gapWidth, tickCount, arcStart, arcAngle } = ringOptions(options, true);
+  const h = gapWidth / 2;
+  const outerEdge = radius + h + lineWidth;
+  const innerEdge = radius - h - lineWidth;
+  const group = new Group();
+  group.add(createRingBand(innerEdge, outerEdge, color, 0.3, arcStart, arcAngle));
+  group.add(createRingBand(radius + h, outerEdge, color, 0.8, arcStart, arcAngle));
+  group.add(createRingBand(innerEdge, radius - h, color, 0.8, arcStart, arcAngle));
+  const n = checkLoopBound(Math.max(1, Math.floor(tickCount)), 'createOrnateRing', 'tickCount');
+  for (let k = 0; k < n; k++) {
+    const a = arcStart + (k / n) * arcAngle;
+    const tick = new Mesh(new PlaneGeometry(0.02 * radius, 0.08 * radius), createGlowMaterial(color, 0.8));
+    tick.position.set(Math.cos(a) * radius, Math.sin(a) * radius, 0);
+    tick.rotation.z = a - Math.PI / 2;
+    group.add(tick);
+  }
+  return group;
+}
+
+export function createSegmentedRing(radius, color, options) {
+  const o = asOptions(options);
+  const segments = orDefault(o.segments, 8);
+  const arcFraction = orDefault(o.arcFraction, 0.7);
+  const lineWidth = orDefault(o.lineWidth, 0.02);
+  const arcStart = orDefault(o.arcStart, 0);
+  const n = checkLoopBound(Math.max(1, Math.floor(segments)), 'createSegmentedRing', 'segments');
+  const f = Math.min(0.99, Math.max(0.05, arcFraction));
+  const slot = TWO_PI / n;
+  const inner = Math.max(0.01, radius - lineWidth / 2);
+  const outer = radius + lineWidth / 2;
+  const group = new Group();
+  for (let k = 0; k < n; k++) {
+    group.add(createRingBand(inner, outer, color, 0.85, arcStart + k * slot, slot * f));
+  }
+  return group;
+}

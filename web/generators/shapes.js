@@ -1,0 +1,112 @@
+import { Group, Mesh, Shape, ShapeGeometry, Vector3 } from 'three';
+import { asOptions, checkLoopBound, orDefault } from './args.js';
+import { createDashedLine, createGlowMaterial, createSolidOutline } from './materials.js';
+
+const TWO_PI = Math.PI * 2;
+
+export function resolveDashOptions(dashed, dashSize, gapSize) {
+  if (dashed !== true) return {};
+  return { dashSize: orDefault(dashSize, 0.1), gapSize: orDefault(gapSize, 0.05) };
+}
+
+// The side count is deliberately not rounded: 6.5 sides give 7 points that
+// stop short of closing, as the editor has always drawn them.
+export function createPolygonOutline(radius, sides, color, rotation, options) {
+  const n = checkLoopBound(sides, 'createPolygonOutline', 'side count');
+  const turn = orDefault(rotation, 0);
+  const { dashSize, gapSize } = asOptions(options);
+  const points = [];
+  for (let k = 0; k <= n; k++) {
+    const a = turn + (k / n) * TWO_PI;
+    points.push(new Vector3(Math.cos(a) * radius, Math.sin(a) * radius, 0));
+  }
+  if (dashSize !== undefined && dashSize !== null && gapSize !== undefined && gapSize !== null) {
+    return createDashedLine(points, color, 0.8, dashSize, gapSize);
+  }
+  return createSolidOutline(points, color, 0.8);
+}
+
+export function createPolygonShape(radius, sides, color, rotation, dashed, dashSize, gapSize, fillOpacity) {
+  const turn = orDefault(rotation, 0);
+  const outline = createPolygonOutline(radius, sides, color, turn, resolveDashOptions(orDefault(dashed, false), dashSize, gapSize));
+  const fill = orDefault(fillOpacity, 0);
+  if (!(fill > 0)) return outline;
+  const m = checkLoopBound(Math.max(3, Math.floor(sides)), 'createPolygonShape', 'side count');
+  const shape = new Shape();
+  shape.moveTo(Math.cos(turn) * radius, Math.sin(turn) * radius);
+  for (let k = 1; k < m; k++) {
+    const a = turn + (k / m) * TWO_PI;
+    shape.lineTo(Math.cos(a) * radius, Math.sin(a) * radius);
+  }
+  shape.closePath();
+  const group = new Group();
+  group.add(outline);
+  group.add(new Mesh(new ShapeGeometry(shape), createGlowMaterial(color, fill)));
+  return group;
+}
+
+export function createHexagram(radius, color, vertexCount, dashed, dashSize, gapSize) {
+  const m = checkLoopBound(Math.max(3, Math.floor(orDefault(vertexCount, 3))), 'createHexagram', 'vertex count');
+  const group = new Group();
+  // Each outline gets its own options record so nothing is shared between them.
+  group.add(createPolygonOutline(radius, m, color, 0, resolveDashOptions(orDefault(dashed, false), dashSize, gapSize)));
+  group.add(createPolygonOutline(radius, m, color, Math.PI / m, resolveDashOptions(orDefault(dashed, false), dashSize, gapSize)));
+  return group;
+}
+
+// Stars and spirographs dash only when both sizes were handed in; a size of
+// null (present but empty) falls back to the usual 0.1 on, 0.05 off.
+function curveLine(points, color, opacity, dashed, dashSize, gapSize) {
+  if (orDefault(dashed, false) === true && dashSize !== undefined && gapSize !== undefined) {
+    return createDashedLine(points, color, opacity, orDefault(dashSize, 0.1), orDefault(gapSize, 0.05));
+  }
+  return createSolidOutline(points, color, opacity);
+}
+
+export function createStarPolygon(radius, color, pointCount, step, dashed, dashSize, gapSize) {
+  const p = checkLoopBound(Math.max(5, Math.floor(orDefault(pointCount, 5))), 'createStarPolygon', 'point count');
+  const q = Math.max(2, Math.floor((p - 1) / 2));
+  const requested = orDefault(step, 2);
+  let s = typeof requested === 'number' ? Math.floor(requested) : NaN;
+  if (!(s >= 2)) s = 2;
+  if (s > q) s = q;
+  const points = [];
+  for (let k = 0; k <= p; k++) {
+    const a = (((k * s) % p) / p) * TWO_PI + Math.PI / 2;
+    points.push(new Vector3(Math.cos(a) * radius, Math.sin(a) * radius, 0));
+  }
+  return curveLine(points, color, 1, dashed, dashSize, gapSize);
+}
+
+export function createFlower(radius, color, petalCount, dashed, dashSize, gapSize) {
+  const count = checkLoopBound(orDefault(petalCount, 6), 'createFlower', 'petal count');
+  const group = new Group();
+  for (let k = 0; k < count; k++) {
+    const a = (k / count) * TWO_PI;
+    const petal = createPolygonOutline(0.5 * radius, 32, color, 0, resolveDashOptions(orDefault(dashed, false), dashSize, gapSize));
+    petal.position.set(Math.cos(a) * 0.5 * radius, Math.sin(a) * 0.5 * radius, 0);
+    group.add(petal);
+  }
+  return group;
+}
+
+const SPIROGRAPH_TURNS = 50;
+
+export function createSpirograph(R, r, d, color, resolution, dashed, dashSize, gapSize) {
+  const n = Math.max(60, Math.floor(orDefault(resolution, 360)));
+  // The loop runs over every point of all turns, so that is what is bounded.
+  const last = checkLoopBound(SPIROGRAPH_TURNS * n, 'createSpirograph', 'point count (50 turns of the resolution)');
+  const points = [];
+  const ratio = (R - r) / r;
+  for (let k = 0; k <= last; k++) {
+    const theta = (k / n) * TWO_PI;
+    points.push(
+      new Vector3(
+        (R - r) * Math.cos(theta) + d * Math.cos(ratio * theta),
+        (R - r) * Math.sin(theta) - d * Math.sin(ratio * theta),
+        0,
+      ),
+    );
+  }
+  return curveLine(points, color, 0.5, dashed, dashSize, gapSize);
+}
