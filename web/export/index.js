@@ -20,3 +20,4 @@ export {
   saveConfigToStorage,
   loadConfigFromStorage,
 } from './settings-storage.js';
+export { isDesktopHost, saveFile, openTextFile, dataURLtoBytes, resolveConfirm } from './file-bridge.js';
