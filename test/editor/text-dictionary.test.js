@@ -1,0 +1,123 @@
+import test from 'node:test';
+import assert from 'node:assert/strict';
+import { createTextDictionary } from '../../web/editor/text-dictionary.js';
+
+// Every key the interface looks up, grouped as the interface shows them.
+const EXPECTED_KEYS = [
+  'appTitle', 'overlayTitle', 'overlayDesc', 'guiTitle', 'language', 'languageJa', 'languageEn',
+  'developerMode', 'settings', 'layers', 'params', 'layerActions', 'addArcanix', 'stackVertically',
+  'stackSpacing', 'replayIntro', 'dragMode', 'circlePreset', 'circlePresetCustom',
+  'circleSettings', 'animation', 'addLayerType', 'addLayer', 'layerTypeRing', 'layerTypeShape',
+  'layerTypeRune', 'layerTypeEffect', 'layerTypeSatellite', 'deleteLayer', 'visible', 'moveUp',
+  'moveDown', 'duplicateLayer', 'ringType', 'runeType', 'effectType', 'shapeType', 'radius',
+  'opacity', 'speed', 'polygonSides', 'hexagramVertices', 'pentagramPoints', 'pentagramStep',
+  'spiroResolution', 'runePatternSeed', 'ringArcStart', 'ringArcAngle', 'ringArcFraction',
+  'ringDashed', 'ringLineWidth', 'ringGapWidth', 'ringTickCount', 'ringSegments', 'shapeDashed',
+  'shapeDashSize', 'shapeGapSize', 'shapeFillOpacity', 'maskFill', 'maskFillOpacity',
+  'effectOpacity', 'lightPillarHeight', 'lightPillarWidth', 'lightPillarGlowLayers',
+  'burstRaysCount', 'burstRaysLength', 'burstRaysWidth', 'risingOrbsCount', 'risingOrbsRadius',
+  'risingOrbsSize', 'risingOrbsSpeed', 'risingOrbsRiseHeight', 'maskEnabled', 'maskMode',
+  'maskModeExclude', 'maskModeInclude', 'repeat', 'repeatCount', 'repeatRadius',
+  'repeatStartAngle', 'repeatRotateToTangent', 'layerTransform', 'transformEnabled',
+  'transformScale', 'transformRotation', 'transformPosition', 'layerColorRole', 'layerRoleMain',
+  'layerRoleSub', 'layerCustomColor', 'layerColor', 'baseColor', 'subColor', 'intensity',
+  'colorTheme', 'colorThemeCustom', 'colorThemeFire', 'colorThemeIce', 'colorThemeDark',
+  'colorThemeHoly', 'colorThemePoison', 'colorThemeGold', 'colorThemeBlood', 'colorThemeForest',
+  'colorThemeStorm', 'colorThemeCosmic', 'rotateSpeed', 'rotateStep', 'orbitSpeed', 'orbitRadius',
+  'orbitPhase', 'pulseEnabled', 'pulseSpeed', 'pulseMagnitude', 'speedCurve', 'speedCurveType',
+  'speedCurveAmplitude', 'speedCurveFrequency', 'speedCurvePhase', 'speedCurveOffset',
+  'addSpeedCurve', 'removeSpeedCurve', 'flickerEnabled', 'flickerSpeed', 'flickerIntensity',
+  'expandFadeEnabled', 'expandScale', 'expandDuration', 'expandPhase', 'positionFolder',
+  'positionX', 'positionY', 'positionZ', 'containerAnimation', 'containerAnimType',
+  'containerAnimTypeNone', 'containerAnimTypeRise', 'containerAnimTypeDrop',
+  'containerAnimTypeSlideLeft', 'containerAnimTypeSlideRight', 'containerAnimTypeDeploy',
+  'containerAnimTypeFadeIn', 'containerAnimTypeDrawOn', 'containerAnimTypeOrbit',
+  'containerAnimDistance', 'containerAnimDuration', 'containerAnimDelay', 'containerAnimEasing',
+  'containerAnimEasingLinear', 'containerAnimEasingEaseIn', 'containerAnimEasingEaseOut',
+  'containerAnimEasingEaseInOut', 'containerAnimOrbitRadius', 'containerAnimOrbitSpeed',
+  'containerAnimStartX', 'containerAnimStartY', 'containerAnimStartZ', 'containerAnimPostOrbit',
+  'containerAnimPostCenterX', 'containerAnimPostCenterY', 'containerAnimPostRadius',
+  'containerAnimPostSpeed', 'containerAnimPostPhase', 'circleBackground', 'circleBgEnabled',
+  'circleBgColor', 'circleBgOpacity', 'exportPng', 'exportPngSideView', 'exportTexture',
+  'pngResolution', 'pngTransparentBackground', 'pngVisibilityBoost', 'visibilityBoostNone',
+  'visibilityBoostWeak', 'visibilityBoostMedium', 'visibilityBoostStrong', 'visibilityBoostCustom',
+  'pngBoostOpacityScale', 'pngBoostMinOpacity', 'pngBoostAdditiveCap', 'pngFrameCount',
+  'pngDuration', 'exportGlb', 'exportJson', 'importJson', 'clearSavedData', 'noLayers',
+  'invalidJson', 'invalidConfig', 'libraryTitle', 'libraryNew', 'librarySave', 'libraryEmpty',
+  'libraryRename', 'libraryDuplicate', 'libraryDelete', 'libraryDeleteConfirm',
+  'newProjectConfirm',
+];
+
+test('both tables hold exactly the 199 interface keys', () => {
+  const dictionary = createTextDictionary();
+  assert.equal(new Set(EXPECTED_KEYS).size, 199);
+  for (const language of ['ja', 'en']) {
+    const keys = Object.keys(dictionary[language]);
+    assert.equal(keys.length, 199, language);
+    assert.deepEqual(new Set(keys), new Set(EXPECTED_KEYS), language);
+  }
+});
+
+test('the dictionary has no table besides ja and en', () => {
+  assert.deepEqual(Object.keys(createTextDictionary()).sort(), ['en', 'ja']);
+});
+
+test('every text is a non-empty single line, and only libraryEmpty breaks once', () => {
+  const dictionary = createTextDictionary();
+  for (const language of ['ja', 'en']) {
+    for (const [key, text] of Object.entries(dictionary[language])) {
+      assert.equal(typeof text, 'string', `${language}.${key}`);
+      assert.notEqual(text.trim(), '', `${language}.${key}`);
+      assert.equal(text, text.trim(), `${language}.${key} has stray spaces`);
+      const breaks = text.split('\n').length - 1;
+      assert.equal(breaks, key === 'libraryEmpty' ? 1 : 0, `${language}.${key}`);
+    }
+  }
+});
+
+test('the fixed texts read exactly as the interface shows them', () => {
+  const { ja, en } = createTextDictionary();
+  const cases = [
+    ['appTitle', 'ルミヴェクス NIVO', 'Lumivex NIVO'],
+    ['guiTitle', 'ルミヴェクス NIVO', 'Lumivex'],
+    ['overlayDesc', '右側の操作で見た目を調整し、書き出せます。', 'Use the controls on the right to customize and export.'],
+    ['exportPng', 'PNGを書き出し', 'Export PNG'],
+    ['exportGlb', 'GLBを書き出し', 'Export .glb'],
+    ['libraryNew', '📄 新規', '📄 New'],
+    ['librarySave', '💾 保存', '💾 Save'],
+    ['libraryEmpty', '保存されたアルカニクスはありません。\n「保存」で追加できます。', 'No saved designs yet.\nClick "Save" to add one.'],
+    ['noLayers', 'レイヤーがありません。アルカニクスを追加してください。', 'No layers yet. Add a arcanix to start editing.'],
+    ['invalidJson', 'JSONの形式が不正です', 'Invalid JSON'],
+    ['invalidConfig', 'JSONの読み込み後に構成エラーが発生しました', 'Configuration error after JSON import'],
+    ['libraryDeleteConfirm', 'このアルカニクスをライブラリから削除しますか？', 'Remove this design from library?'],
+    ['newProjectConfirm', '現在の編集内容は失われます。新規作成しますか？', 'Your current edits will be discarded. Create a new project?'],
+    ['languageEn', 'English', 'English'],
+    ['rotateStep', 'ステップ角度°（0=なめらか）', 'Step Angle° (0=smooth)'],
+    ['lightPillarGlowLayers', 'グロー層数（0〜2）', 'Glow Layers (0–2)'],
+    ['containerAnimTypeDeploy', '展開（中心から）', 'Deploy (From Center)'],
+    ['developerMode', '開発者モード（実験機能）', 'Developer Mode (Experimental)'],
+  ];
+  for (const [key, jaText, enText] of cases) {
+    assert.equal(ja[key], jaText, `ja.${key}`);
+    assert.equal(en[key], enText, `en.${key}`);
+  }
+});
+
+test('the Japanese table is actually Japanese apart from loan labels', () => {
+  // A copy-paste of the English table would pass every key check; catch it.
+  const { ja, en } = createTextDictionary();
+  const same = Object.keys(ja).filter((key) => ja[key] === en[key]);
+  assert.deepEqual(same, ['languageEn']);
+});
+
+test('the dictionary cannot be changed after it is built', () => {
+  const dictionary = createTextDictionary();
+  assert.throws(() => {
+    'use strict';
+    dictionary.ja.exportPng = 'x';
+  }, TypeError);
+  assert.throws(() => {
+    dictionary.fr = {};
+  }, TypeError);
+  assert.equal(dictionary.ja.exportPng, 'PNGを書き出し');
+});
