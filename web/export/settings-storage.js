@@ -1,5 +1,6 @@
 // The stored settings and the autosave, over the page's local storage. The storage is looked up
 // at each call (never cached) and may be passed in explicitly.
+import { normalizeConfigArcanixs } from '../model/index.js';
 import {
   AUTOSAVE_STORAGE_KEY,
   DEVELOPER_MODE_STORAGE_KEY,
@@ -34,9 +35,9 @@ export function saveConfigToStorage(config, storage = getPageStorage()) {
   writeJson(storage, AUTOSAVE_STORAGE_KEY, config);
 }
 
-// The autosaved document repaired by `normalize`, or null when none (or nothing usable) is stored.
-export function loadConfigFromStorage(normalize, storage = getPageStorage()) {
+// The autosaved document, repaired, or null when none (or nothing usable) is stored.
+export function loadConfigFromStorage(storage = getPageStorage()) {
   const value = readJson(storage, AUTOSAVE_STORAGE_KEY);
   if (value === null || value === false || value === 0 || value === '') return null;
-  return normalize(value);
+  return normalizeConfigArcanixs(value);
 }
