@@ -17,7 +17,7 @@ export function currentConfig() {
   return layerDefaultsDependencies?.state?.config;
 }
 
-function requireDependencies() {
+export function requireDependencies() {
   if (!layerDefaultsDependencies) {
     throw new Error('layer defaults dependencies are not set');
   }

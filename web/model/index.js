@@ -39,3 +39,13 @@ export {
   stackVertically,
   replayIntro,
 } from './actions.js';
+export { BASE_PRESET, BUILTIN_PRESETS } from './presets.js';
+export { COLOR_THEMES } from './themes.js';
+export {
+  getPresetDisplayName,
+  getPresetNameMap,
+  getPresetOptions,
+  containerFromPreset,
+  applyPresetToContainer,
+  resetContainerToCustom,
+} from './preset-actions.js';
