@@ -1,0 +1,241 @@
+import { Group } from 'three';
+import { COMPONENT_FACTORIES } from '../generators/index.js';
+import { isNumber, isRecord, recordOrEmpty, recordOrNull } from './values.js';
+import { resolveLayerColour, resolveLayerTheme } from './theme.js';
+import { factoryArguments } from './factory-args.js';
+import { setOwnRenderOrder } from './parts.js';
+import { applyStencilTestForMask, applyStencilWriteForMask, applyThemeOpacity } from './stencil.js';
+import { applyRepeatTransform, applyTransform, placeCircle } from './placement.js';
+import { computeMaxChildRadius, createCircleBackgroundMesh, createDropTarget } from './background.js';
+import {
+  makeExpandFadeAnimation,
+  makeFlickerAnimation,
+  makeLightPillarAnimation,
+  makeMotionAnimation,
+  makeRisingOrbsAnimation,
+  resolveSpeedScale,
+} from './layer-animations.js';
+import { MOVING_ENTRANCES, applyEasing, makeDeploy, makeDrawOn, makeFadeIn, makeMove, makeOrbit } from './entrances.js';
+
+// Copies beyond this would stall the page for minutes; such a layer is reported and skipped.
+const MAX_REPEAT_COUNT = 100000;
+
+function hasMaskLayer(layers) {
+  if (!Array.isArray(layers)) return false;
+  return layers.some(
+    (layer) => isRecord(layer) && ((layer.type === 'Effect' && layer.style === 'MaskCircle') || hasMaskLayer(layer.children)),
+  );
+}
+
+export class ArcanixAssembler {
+  constructor() {
+    this.group = new Group();
+    this.animations = [];
+    this.config = null;
+    // Opacities from before a circle's fade-in zeroed them, so later readers keep a real base.
+    this._preFadeOpacity = new WeakMap();
+  }
+
+  assemble(config) {
+    const layers = isRecord(config) && Array.isArray(config.layers) ? config.layers : [];
+    const root = new Group();
+    this.group = root;
+    this.animations = [];
+    this.config = config;
+    this._preFadeOpacity = new WeakMap();
+
+    const rootTheme = this._resolveLayerTheme(isRecord(config) ? config : null, null);
+    const maskContext = { maskRenderOrder: 0, contentRenderOrder: 0, activeMaskRef: this._containsMaskLayer(layers) ? 1 : 0 };
+    for (const layer of layers) {
+      for (const object of this._buildLayerObjects(layer, rootTheme, maskContext)) root.add(object);
+    }
+    root.userData.onAnimate = (time) => {
+      const speed = isRecord(this.config) ? this.config.speed : undefined;
+      const T = time * (isNumber(speed) && speed !== 0 ? speed : 1);
+      for (const animate of this.animations) animate(T);
+    };
+    root.add(createDropTarget());
+    root.rotation.x = -Math.PI / 2;
+    return root;
+  }
+
+  _buildLayerObjects(layer, parentTheme, maskContext) {
+    if (!isRecord(layer) || layer.visible === false) return [];
+    const repeat = recordOrNull(layer.repeat);
+    const repeated = repeat !== null && Number.isFinite(repeat.count) && repeat.count > 1;
+    if (repeated && repeat.count > MAX_REPEAT_COUNT) {
+      console.error(`[ArcanixAssembler] Error creating layer ${layer.id}:`, new Error(`repeat count ${repeat.count} is above ${MAX_REPEAT_COUNT}`));
+      return [];
+    }
+    const copies = repeated ? repeat.count : 1;
+    const theme = this._resolveLayerTheme(layer, parentTheme);
+    const key = `${layer.type}_${layer.style}`;
+    const isMask = key === 'Effect_MaskCircle';
+    const isCircle = key === 'Group_Container';
+    const masked = !isMask && layer.maskEnabled === true && maskContext.activeMaskRef > 0;
+    const maskMode = layer.maskMode === 'include' ? 'include' : 'exclude';
+    const animation = recordOrNull(layer.animation);
+    const children = Array.isArray(layer.children) ? layer.children : [];
+    const entrance = isCircle ? recordOrNull(layer.containerAnimation) : null;
+    const background = isCircle ? recordOrNull(layer.circleBackground) : null;
+    const objects = [];
+
+    for (let i = 0; i < copies; i += 1) {
+      const object = this._createLayerObject(layer, theme);
+      if (!object) continue;
+      this._applyTransform(object, layer.transform);
+      if (repeated) this._applyRepeatTransform(object, repeat, i, copies);
+      object.userData.layerId = layer.id;
+      if (isCircle) placeCircle(object, layer, theme);
+      if (animation) this._registerAnimation(object, animation, theme.speed);
+
+      for (const child of children) {
+        for (const childObject of this._buildLayerObjects(child, theme, maskContext)) {
+          childObject._isLayerRoot = true;
+          object.add(childObject);
+        }
+      }
+      if (entrance && entrance.type !== undefined && entrance.type !== null && entrance.type !== 'none') {
+        this._registerContainerAnimation(object, entrance);
+      }
+
+      // Children took their numbers first; a circle counts every mask inside and before it.
+      let order;
+      if (isMask) {
+        this._applyStencilWriteForMask(object, maskContext.activeMaskRef, recordOrEmpty(layer.params).fill === true);
+        order = 10 * maskContext.maskRenderOrder;
+        maskContext.maskRenderOrder += 1;
+      } else if (isCircle) {
+        order = Math.max(0, 10 * maskContext.maskRenderOrder - 1);
+        maskContext.contentRenderOrder += 1;
+      } else {
+        if (masked) this._applyStencilTestForMask(object, maskContext.activeMaskRef, maskMode);
+        order = 10001 + 10 * maskContext.contentRenderOrder;
+        maskContext.contentRenderOrder += 1;
+      }
+      setOwnRenderOrder(object, order);
+      this._applyThemeOpacity(object, theme.opacity);
+
+      if (key === 'Effect_LightPillar') this._registerLightPillarAnimation(object, theme.speed);
+      if (key === 'Effect_RisingOrbs') this._registerRisingOrbsAnimation(object, recordOrEmpty(layer.params), theme.speed);
+      if (animation) {
+        if (animation.flickerEnabled === true) this._registerFlickerAnimation(object, animation, theme.speed);
+        if (animation.expandFadeEnabled === true) this._registerExpandFadeAnimation(object, animation, theme.speed);
+      }
+      if (background && background.enabled === true) {
+        object.add(this._createCircleBackgroundMesh(background, this._computeMaxChildRadius(layer.children) + 0.05));
+      }
+      objects.push(object);
+    }
+    return objects;
+  }
+
+  _containsMaskLayer(layers) {
+    return hasMaskLayer(layers);
+  }
+
+  _applyTransform(object, transform) {
+    applyTransform(object, transform);
+  }
+
+  _applyRepeatTransform(object, repeat, index, count) {
+    applyRepeatTransform(object, repeat, index, count);
+  }
+
+  _createLayerObject(layer, theme) {
+    const key = `${layer.type}_${layer.style}`;
+    const builder = Object.hasOwn(COMPONENT_FACTORIES, key) ? COMPONENT_FACTORIES[key] : undefined;
+    if (typeof builder !== 'function') {
+      console.warn(`[ArcanixAssembler] Unknown component type: ${key}`);
+      return null;
+    }
+    const colour = resolveLayerColour(layer, theme);
+    try {
+      const object = this._invokeFactory(builder, key, recordOrEmpty(layer.params), colour);
+      return object && object.isObject3D ? object : null;
+    } catch (error) {
+      console.error(`[ArcanixAssembler] Error creating layer ${layer.id}:`, error);
+      return null;
+    }
+  }
+
+  _invokeFactory(builder, key, params, colour) {
+    return builder(...factoryArguments(key, params, colour));
+  }
+
+  _applyStencilWriteForMask(object, ref, fill) {
+    applyStencilWriteForMask(object, ref, fill);
+  }
+
+  _applyStencilTestForMask(object, ref, mode) {
+    applyStencilTestForMask(object, ref, mode);
+  }
+
+  _resolveLayerTheme(layer, parentTheme) {
+    return resolveLayerTheme(layer, parentTheme);
+  }
+
+  _applyThemeOpacity(object, opacity) {
+    applyThemeOpacity(object, opacity);
+  }
+
+  _computeMaxChildRadius(layers) {
+    return computeMaxChildRadius(layers);
+  }
+
+  _createCircleBackgroundMesh(background, radius) {
+    return createCircleBackgroundMesh(background, radius);
+  }
+
+  _baseOpacityOf(material) {
+    return this._preFadeOpacity.has(material) ? this._preFadeOpacity.get(material) : material.opacity;
+  }
+
+  _registerAnimation(object, animation, speed = 1) {
+    this.animations.push(makeMotionAnimation(object, animation, speed));
+  }
+
+  _registerLightPillarAnimation(object, speed = 1) {
+    this.animations.push(makeLightPillarAnimation(object, speed, (m) => this._baseOpacityOf(m)));
+  }
+
+  _registerRisingOrbsAnimation(object, params = {}, speed = 1) {
+    this.animations.push(makeRisingOrbsAnimation(object, params, speed));
+  }
+
+  _registerFlickerAnimation(object, animation, speed = 1) {
+    this.animations.push(makeFlickerAnimation(object, animation, speed, (m) => this._baseOpacityOf(m)));
+  }
+
+  _registerExpandFadeAnimation(object, animation, speed = 1) {
+    this.animations.push(makeExpandFadeAnimation(object, animation, speed, (m) => this._baseOpacityOf(m)));
+  }
+
+  _resolveSpeedScale(animation, scaledTime) {
+    return resolveSpeedScale(animation, scaledTime);
+  }
+
+  _registerContainerAnimation(object, containerAnimation) {
+    const type = containerAnimation.type;
+    if (type === 'fadeIn') this._registerFadeInAnimation(object, containerAnimation);
+    else if (type === 'drawOn') this._registerDrawOnAnimation(object, containerAnimation);
+    else if (type === 'orbit') this.animations.push(makeOrbit(object, containerAnimation));
+    else if (type === 'deploy') this.animations.push(makeDeploy(object, containerAnimation));
+    else if (MOVING_ENTRANCES.includes(type)) this.animations.push(makeMove(object, type, containerAnimation));
+  }
+
+  _registerFadeInAnimation(object, containerAnimation) {
+    const remember = (material, base) => {
+      if (!this._preFadeOpacity.has(material)) this._preFadeOpacity.set(material, base);
+    };
+    this.animations.push(makeFadeIn(object, containerAnimation, (m) => this._baseOpacityOf(m), remember));
+  }
+
+  _registerDrawOnAnimation(object, containerAnimation) {
+    this.animations.push(makeDrawOn(object, containerAnimation));
+  }
+
+  _applyEasing(progress, easing) {
+    return applyEasing(progress, easing);
+  }
+}

@@ -1,0 +1,2 @@
+export { ArcanixAssembler } from './assembler.js';
+export { resetAnimState } from './anim-state.js';

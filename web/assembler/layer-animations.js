@@ -1,0 +1,130 @@
+// Per-layer animations. Each maker fixes its values at registration and returns one function of
+// the animation time T (already scaled by the document's speed); S is the layer's theme speed.
+import { isNumber, isRecord, numberOr } from './values.js';
+import { subtreeMaterials } from './parts.js';
+import { createMotionState, pushAnimState } from './anim-state.js';
+
+const TAU = Math.PI * 2;
+
+export function resolveSpeedScale(animation, scaledTime) {
+  const curve = animation.speedCurve;
+  if (!isRecord(curve) || curve.type !== 'sine') return 1;
+  const amplitude = numberOr(curve.amplitude, 0);
+  const frequency = numberOr(curve.frequency, 1);
+  const phase = numberOr(curve.phase, 0);
+  const offset = numberOr(curve.offset, 1);
+  return offset + amplitude * Math.sin(TAU * frequency * scaledTime + phase);
+}
+
+// (material, base opacity) pairs over the whole subtree, child layers included.
+function gatherOpacities(object, baseOpacityOf) {
+  return subtreeMaterials(object).map((material) => ({ material, base: baseOpacityOf(material) }));
+}
+
+function writeOpacities(pairs, factor) {
+  for (const pair of pairs) pair.material.opacity = pair.base * factor;
+}
+
+// Rotation and orbit integrate over the step since the previous call; the pulse is posed from T.
+export function makeMotionAnimation(object, animation, S) {
+  const rotates = isNumber(animation.rotateSpeed);
+  const orbits = isNumber(animation.orbitSpeed) && isNumber(animation.orbitRadius);
+  const pulses = animation.pulseEnabled === true && isNumber(animation.pulseSpeed) && isNumber(animation.pulseMagnitude);
+  const baseRotationZ = object.rotation.z;
+  const baseX = object.position.x;
+  const baseY = object.position.y;
+  const baseScale = object.scale.clone();
+  const state = createMotionState(numberOr(animation.orbitPhase, 0));
+  pushAnimState(object, state);
+
+  return (T) => {
+    if (state.lastTime === null || state.lastTime === undefined) state.lastTime = T;
+    const step = Math.max(0, T - state.lastTime);
+    state.lastTime = T;
+    const v = T * S;
+    const k = resolveSpeedScale(animation, v);
+    if (rotates) {
+      state.rotateAngle += step * S * numberOr(animation.rotateSpeed, 0) * k;
+      const stepDegrees = animation.rotateStep;
+      let shown = state.rotateAngle;
+      if (isNumber(stepDegrees) && stepDegrees > 0) {
+        const unit = (stepDegrees * Math.PI) / 180;
+        shown = Math.floor(shown / unit) * unit;
+      }
+      object.rotation.z = baseRotationZ + shown;
+    }
+    if (orbits) {
+      state.orbitAngle += step * S * numberOr(animation.orbitSpeed, 0) * k;
+      const radius = numberOr(animation.orbitRadius, 0);
+      object.position.x = baseX + Math.cos(state.orbitAngle) * radius;
+      object.position.y = baseY + Math.sin(state.orbitAngle) * radius;
+    }
+    if (pulses) {
+      const p = 1 + Math.sin(v * numberOr(animation.pulseSpeed, 0)) * numberOr(animation.pulseMagnitude, 0);
+      object.scale.set(baseScale.x * p, baseScale.y * p, baseScale.z * p);
+    }
+  };
+}
+
+export function makeLightPillarAnimation(object, S, baseOpacityOf) {
+  const pairs = gatherOpacities(object, baseOpacityOf);
+  return (T) => {
+    const s = T * S;
+    writeOpacities(pairs, 0.65 + 0.25 * Math.sin(1.8 * s) + 0.1 * Math.sin(5.3 * s));
+  };
+}
+
+function firstMaterial(object) {
+  return Array.isArray(object.material) ? object.material[0] : object.material;
+}
+
+// Opacity goes to whatever material each orb carries at the call: the model export swaps them.
+export function makeRisingOrbsAnimation(object, params, S) {
+  const rate = numberOr(params.speed, 0.4);
+  const height = numberOr(params.riseHeight, 2.5);
+  const orbs = object.children.map((child) => {
+    const material = firstMaterial(child);
+    return {
+      child,
+      phase: numberOr(child.userData.phase, 0),
+      baseZ: child.position.z,
+      base: material && isNumber(material.opacity) ? material.opacity : 0.9,
+    };
+  });
+  return (T) => {
+    const lift = T * S * rate;
+    for (const orb of orbs) {
+      const h = (lift + orb.phase) % 1;
+      orb.child.position.z = orb.baseZ + h * height;
+      const material = orb.child.material;
+      if (!material) continue;
+      const opacity = orb.base * Math.sin(h * Math.PI);
+      if (Array.isArray(material)) for (const m of material) m.opacity = opacity;
+      else material.opacity = opacity;
+    }
+  };
+}
+
+export function makeFlickerAnimation(object, animation, S, baseOpacityOf) {
+  const rate = isNumber(animation.flickerSpeed) ? Math.max(0.1, animation.flickerSpeed) : 5;
+  const depth = isNumber(animation.flickerIntensity) ? Math.max(0, animation.flickerIntensity) : 0.5;
+  const pairs = gatherOpacities(object, baseOpacityOf);
+  return (T) => {
+    const n = Math.floor(T * S * rate);
+    writeOpacities(pairs, 1 - depth * Math.abs(Math.sin(n * 127.1 + 311.7)));
+  };
+}
+
+export function makeExpandFadeAnimation(object, animation, S, baseOpacityOf) {
+  const endScale = isNumber(animation.expandScale) ? Math.max(1.01, animation.expandScale) : 1.5;
+  const cycle = isNumber(animation.expandDuration) ? Math.max(0.1, animation.expandDuration) : 2;
+  const phase = numberOr(animation.expandPhase, 0);
+  const baseScale = object.scale.clone();
+  const pairs = gatherOpacities(object, baseOpacityOf);
+  return (T) => {
+    const h = ((T * S) / cycle + phase) % 1;
+    const grow = 1 + (endScale - 1) * h;
+    object.scale.set(baseScale.x * grow, baseScale.y * grow, baseScale.z * grow);
+    writeOpacities(pairs, 1 - h);
+  };
+}
