@@ -1,0 +1,42 @@
+// The undo history: JSON texts of the document, oldest first. Undo and redo only move texts
+// between the two lists, so together they never hold more than HISTORY_LIMIT.
+
+export const HISTORY_LIMIT = 50;
+
+export function createHistory() {
+  return { undoList: [], redoList: [], restoring: false };
+}
+
+export function pushHistory(history, config) {
+  if (history.restoring) return;
+  const text = JSON.stringify(config);
+  const { undoList } = history;
+  if (undoList.length > 0 && undoList[undoList.length - 1] === text) return;
+  undoList.push(text);
+  if (undoList.length > HISTORY_LIMIT) undoList.shift();
+  history.redoList.length = 0;
+}
+
+// `restore` is given a snapshot text and makes it the current document. The flag is reset
+// even when it throws, or every later edit would go unrecorded.
+function applySnapshot(history, text, restore) {
+  history.restoring = true;
+  try {
+    restore(text);
+  } finally {
+    history.restoring = false;
+  }
+}
+
+export function undo(history, restore) {
+  if (history.undoList.length < 2) return;
+  history.redoList.push(history.undoList.pop());
+  applySnapshot(history, history.undoList[history.undoList.length - 1], restore);
+}
+
+export function redo(history, restore) {
+  if (history.redoList.length === 0) return;
+  const text = history.redoList.pop();
+  history.undoList.push(text);
+  applySnapshot(history, text, restore);
+}
