@@ -1,0 +1,157 @@
+import test from 'node:test';
+import assert from 'node:assert/strict';
+import {
+  createDoubleRing,
+  createOrnateRing,
+  createRingBand,
+  createSegmentedRing,
+} from '../../web/generators/index.js';
+import {
+  TWO_PI,
+  angleOf,
+  assertDashed,
+  assertGlowMaterial,
+  color,
+  near,
+  nearPoint,
+  points,
+  radiusRange,
+} from './support.js';
+
+function assertSolidBand(mesh, { inner, outer, start, length, opacity }) {
+  assert.equal(mesh.type, 'Mesh');
+  assert.equal(mesh.geometry.type, 'RingGeometry');
+  assertGlowMaterial(mesh);
+  const p = mesh.geometry.parameters;
+  assert.equal(p.thetaSegments, 64);
+  assert.equal(p.phiSegments, 1);
+  near(p.thetaStart, start);
+  near(p.thetaLength, length);
+  const [min, max] = radiusRange(points(mesh));
+  near(min, inner);
+  near(max, outer);
+  near(mesh.material.opacity, opacity);
+}
+
+const solidBands = [
+  { name: 'full band at default opacity', args: [0.6, 0.8], inner: 0.6, outer: 0.8, start: 0, length: TWO_PI, opacity: 0.5 },
+  { name: 'arc with its own opacity', args: [0.2, 1.4, 0.3, 1, Math.PI], inner: 0.2, outer: 1.4, start: 1, length: Math.PI, opacity: 0.3 },
+  { name: 'missing radii take 0.5 and 1', args: [undefined, undefined], inner: 0.5, outer: 1, start: 0, length: TWO_PI, opacity: 0.5 },
+  { name: 'null radii and arc count as absent', args: [null, null, null, null, null, null], inner: 0.5, outer: 1, start: 0, length: TWO_PI, opacity: 0.5 },
+];
+
+for (const { name, args, ...expected } of solidBands) {
+  test(`solid ring band: ${name}`, () => {
+    const [inner, outer, ...rest] = args;
+    const band = createRingBand(inner, outer, color(), ...rest);
+    assertSolidBand(band, expected);
+    assert.equal(band.geometry.attributes.position.count, 65 * 2);
+  });
+}
+
+const dashedBands = [
+  { name: 'full circle on the middle radius', arc: [0, TWO_PI], sizes: [0.1, 0.05], from: 0, to: TWO_PI },
+  { name: 'half circle from its arc start', arc: [0.5, Math.PI], sizes: [0.2, 0.3], from: 0.5, to: 0.5 + Math.PI },
+  { name: 'null sizes take 0.1 and 0.05', arc: [0, TWO_PI], sizes: [null, null], from: 0, to: TWO_PI },
+];
+
+for (const { name, arc, sizes, from, to } of dashedBands) {
+  test(`dashed ring band: ${name}`, () => {
+    const line = createRingBand(0.6, 0.8, color(), 0.4, ...arc, true, ...sizes);
+    assertDashed(line, 0.4, sizes[0] ?? 0.1, sizes[1] ?? 0.05);
+    const pts = points(line);
+    assert.equal(pts.length, 129);
+    const [min, max] = radiusRange(pts);
+    near(min, 0.7);
+    near(max, 0.7);
+    pts.forEach(([, , z]) => assert.equal(z, 0));
+    nearPoint(pts[0], [0.7 * Math.cos(from), 0.7 * Math.sin(from), 0]);
+    nearPoint(pts[128], [0.7 * Math.cos(to), 0.7 * Math.sin(to), 0]);
+    // Counter-clockwise: the second point is a small positive turn past the first.
+    near(angleOf(pts[1]) - angleOf(pts[0]), (to - from) / 128);
+  });
+}
+
+const doubleRings = [
+  { name: 'defaults', options: undefined, lineWidth: 0.015, gapWidth: 0.04, start: 0, length: TWO_PI },
+  { name: 'given widths and arc', options: { lineWidth: 0.05, gapWidth: 0.1, arcStart: 1, arcAngle: 2 }, lineWidth: 0.05, gapWidth: 0.1, start: 1, length: 2 },
+  { name: 'null options record', options: null, lineWidth: 0.015, gapWidth: 0.04, start: 0, length: TWO_PI },
+  { name: 'options that are not a record', options: [0.5], lineWidth: 0.015, gapWidth: 0.04, start: 0, length: TWO_PI },
+  { name: 'null fields', options: { lineWidth: null, gapWidth: null, arcStart: null, arcAngle: null }, lineWidth: 0.015, gapWidth: 0.04, start: 0, length: TWO_PI },
+];
+
+for (const { name, options, lineWidth, gapWidth, start, length } of doubleRings) {
+  test(`double ring: ${name}`, () => {
+    const r = 1;
+    const h = gapWidth / 2;
+    const ring = createDoubleRing(r, color(), options);
+    assert.equal(ring.type, 'Group');
+    assert.equal(ring.children.length, 2);
+    assertSolidBand(ring.children[0], { inner: r + h, outer: r + h + lineWidth, start, length, opacity: 0.8 });
+    assertSolidBand(ring.children[1], { inner: r - h - lineWidth, outer: r - h, start, length, opacity: 0.8 });
+  });
+}
+
+test('ornate ring holds a faint fill, two lines and its ticks in that order', () => {
+  const r = 1;
+  const ring = createOrnateRing(r, color(), { lineWidth: 0.02, gapWidth: 0.06, arcStart: 0.5, arcAngle: Math.PI });
+  const [fill, outerLine, innerLine, ...ticks] = ring.children;
+  assertSolidBand(fill, { inner: 0.95, outer: 1.05, start: 0.5, length: Math.PI, opacity: 0.3 });
+  assertSolidBand(outerLine, { inner: 1.03, outer: 1.05, start: 0.5, length: Math.PI, opacity: 0.8 });
+  assertSolidBand(innerLine, { inner: 0.95, outer: 0.97, start: 0.5, length: Math.PI, opacity: 0.8 });
+  assert.equal(ticks.length, 36);
+  ticks.forEach((tick, k) => {
+    const a = 0.5 + (k / 36) * Math.PI;
+    assert.equal(tick.geometry.type, 'PlaneGeometry');
+    assertGlowMaterial(tick);
+    near(tick.material.opacity, 0.8);
+    nearPoint(tick.position.toArray(), [Math.cos(a), Math.sin(a), 0]);
+    near(tick.rotation.z, a - Math.PI / 2);
+  });
+  const end = [Math.cos(0.5 + Math.PI), Math.sin(0.5 + Math.PI)];
+  assert.ok(ticks.every(({ position }) => Math.hypot(position.x - end[0], position.y - end[1]) > 0.01), 'no tick at the arc end');
+});
+
+const tickCounts = [
+  { tickCount: 0, ticks: 1 },
+  { tickCount: 0.5, ticks: 1 },
+  { tickCount: 7.9, ticks: 7 },
+  { tickCount: null, ticks: 36 },
+  { tickCount: 120, ticks: 120 },
+];
+
+for (const { tickCount, ticks } of tickCounts) {
+  test(`ornate ring with tickCount ${tickCount} has ${ticks} ticks`, () => {
+    const ring = createOrnateRing(0.8, color(), { tickCount, arcStart: 0.3 });
+    assert.equal(ring.children.length, 3 + ticks);
+    nearPoint(ring.children[3].position.toArray(), [0.8 * Math.cos(0.3), 0.8 * Math.sin(0.3), 0]);
+  });
+}
+
+test('ornate ticks scale with the radius', () => {
+  for (const r of [0.5, 2]) {
+    const tick = createOrnateRing(r, color()).children[3];
+    near(tick.geometry.parameters.width, 0.02 * r);
+    near(tick.geometry.parameters.height, 0.08 * r);
+  }
+});
+
+const segmentedRings = [
+  { name: 'defaults', radius: 0.8, options: {}, n: 8, fraction: 0.7, inner: 0.79, outer: 0.81, start: 0 },
+  { name: 'fraction above the range', radius: 1, options: { segments: 4, arcFraction: 1.5, arcStart: 1 }, n: 4, fraction: 0.99, inner: 0.99, outer: 1.01, start: 1 },
+  { name: 'fraction below the range', radius: 1, options: { segments: 3.7, arcFraction: 0 }, n: 3, fraction: 0.05, inner: 0.99, outer: 1.01, start: 0 },
+  { name: 'line wider than the ring', radius: 0.1, options: { lineWidth: 0.5 }, n: 8, fraction: 0.7, inner: 0.01, outer: 0.35, start: 0 },
+  { name: 'zero segments', radius: 1, options: { segments: 0 }, n: 1, fraction: 0.7, inner: 0.99, outer: 1.01, start: 0 },
+  { name: 'null options record', radius: 0.8, options: null, n: 8, fraction: 0.7, inner: 0.79, outer: 0.81, start: 0 },
+];
+
+for (const { name, radius, options, n, fraction, inner, outer, start } of segmentedRings) {
+  test(`segmented ring: ${name}`, () => {
+    const ring = createSegmentedRing(radius, color(), options);
+    assert.equal(ring.children.length, n);
+    const slot = TWO_PI / n;
+    ring.children.forEach((band, k) => {
+      assertSolidBand(band, { inner, outer, start: start + k * slot, length: slot * fraction, opacity: 0.85 });
+    });
+  });
+}
