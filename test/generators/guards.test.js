@@ -1,0 +1,164 @@
+import test from 'node:test';
+import assert from 'node:assert/strict';
+import {
+  createBoxRuneRing,
+  createBurstRays,
+  createDoubleRing,
+  createFlower,
+  createHexagram,
+  createLightPillar,
+  createOrnateRing,
+  createParticles,
+  createPolygonOutline,
+  createPolygonShape,
+  createRingBand,
+  createRisingOrbs,
+  createRuneBits,
+  createRuneRing,
+  createSegmentedRing,
+  createSpirograph,
+  createStarPolygon,
+} from '../../web/generators/index.js';
+import { color, drawables, points } from './support.js';
+
+const c = color();
+
+// Each entry builds with one loop bound replaced by the value under test.
+const bounded = [
+  ['ornate tickCount', (v) => createOrnateRing(1, c, { tickCount: v })],
+  ['segmented segments', (v) => createSegmentedRing(1, c, { segments: v })],
+  ['polygon outline sides', (v) => createPolygonOutline(1, v, c)],
+  ['polygon shape sides', (v) => createPolygonShape(1, v, c, 0, false, undefined, undefined, 0.5)],
+  ['hexagram vertices', (v) => createHexagram(1, c, v)],
+  ['star points', (v) => createStarPolygon(1, c, v, 2)],
+  ['flower petals', (v) => createFlower(1, c, v)],
+  ['spirograph resolution', (v) => createSpirograph(0.8, 0.2, 0.4, c, v)],
+  ['rune ring count', (v) => createRuneRing(1, v, c)],
+  ['box rune ring count', (v) => createBoxRuneRing(1, v, c)],
+  ['rune bits count', (v) => createRuneBits(1, v, c)],
+  ['particles count', (v) => createParticles(1, v, c)],
+  ['burst rays count', (v) => createBurstRays(v, 1, 0.1, c)],
+  ['rising orbs count', (v) => createRisingOrbs(v, 1, 0.1, c)],
+];
+
+const hostile = [
+  ['Infinity from a JSON file', JSON.parse('1e999')],
+  ['far above any slider', 100001],
+  ['a huge number', 1e12],
+  ['NaN', NaN],
+  ['a text that is no number', 'lots'],
+];
+
+for (const [name, build] of bounded) {
+  for (const [what, value] of hostile) {
+    test(`${name} of ${what} throws a clear error instead of looping`, () => {
+      assert.throws(() => build(value), (error) => {
+        assert.ok(error instanceof Error);
+        assert.match(error.message, /must be a finite number no greater than 100000/);
+        return true;
+      });
+    });
+  }
+}
+
+// A clamp that raises the bound to its minimum leaves nothing unbounded.
+const raised = [
+  ['ornate ring: one tick', () => createOrnateRing(1, c, { tickCount: -Infinity }).children.length, 4],
+  ['segmented ring: one arc', () => createSegmentedRing(1, c, { segments: -Infinity }).children.length, 1],
+  ['hexagram: two triangles', () => points(createHexagram(1, c, -Infinity).children[0]).length, 4],
+  ['star: five points', () => points(createStarPolygon(1, c, -Infinity)).length, 6],
+  ['spirograph: 60 points a turn', () => points(createSpirograph(0.8, 0.2, 0.4, c, -Infinity)).length, 3001],
+];
+
+for (const [name, count, expected] of raised) {
+  test(`minus Infinity raised by its clamp, ${name}`, () => {
+    assert.equal(count(), expected);
+  });
+}
+
+test('an unclamped count of minus Infinity throws', () => {
+  assert.throws(() => createRuneRing(1, -Infinity, c), /finite number/);
+  assert.throws(() => createPolygonOutline(1, -Infinity, c), /finite number/);
+});
+
+// The spirograph walks 50 turns, so its bound is on the points of all turns.
+test('a spirograph resolution just inside the point bound builds; just outside throws', () => {
+  assert.equal(points(createSpirograph(0.8, 0.2, 0.4, c, 2000)).length, 100001);
+  assert.throws(() => createSpirograph(0.8, 0.2, 0.4, c, 2001), /finite number/);
+});
+
+test('a loop bound of exactly 100000 still builds', () => {
+  assert.equal(points(createPolygonOutline(1, 100000, c)).length, 100001);
+});
+
+const absentCounts = [
+  ['polygon sides', () => createPolygonOutline(1, undefined, c)],
+  ['rune ring count', () => createRuneRing(1, undefined, c)],
+  ['rune bits count', () => createRuneBits(1, null, c)],
+  ['particles count', () => createParticles(1, undefined, c)],
+  ['burst rays count', () => createBurstRays(undefined, 1, 0.1, c)],
+];
+
+for (const [name, build] of absentCounts) {
+  test(`an absent ${name}, which has no default, throws the same clear error`, () => {
+    assert.throws(build, /must be a finite number no greater than 100000/);
+  });
+}
+
+test('a numeric text count is read as its number', () => {
+  assert.equal(createRuneBits(1, '5', c).children.length, 5);
+});
+
+// What a build looks like, for comparing two builds of a deterministic builder.
+function summary(object) {
+  return drawables(object).map((part) => ({
+    type: part.type,
+    material: part.material.type,
+    opacity: part.material.opacity,
+    dash: part.material.isLineDashedMaterial ? [part.material.dashSize, part.material.gapSize] : null,
+    position: part.position.toArray(),
+    points: points(part).map((p) => p.map((v) => Math.round(v * 1e6) / 1e6)),
+  }));
+}
+
+// Null in every place that has a default must build exactly what absence builds.
+const nullCases = [
+  ['ring band', (v) => createRingBand(v, v, c, v, v, v, v, v, v)],
+  ['dashed ring band', (v) => createRingBand(0.6, 0.8, c, v, v, v, true, v, v)],
+  ['double ring options', (v) => createDoubleRing(1, c, v)],
+  ['double ring fields', (v) => createDoubleRing(1, c, { lineWidth: v, gapWidth: v, arcStart: v, arcAngle: v })],
+  ['ornate ring fields', (v) => createOrnateRing(1, c, { lineWidth: v, gapWidth: v, tickCount: v, arcStart: v, arcAngle: v })],
+  ['segmented ring fields', (v) => createSegmentedRing(1, c, { segments: v, arcFraction: v, lineWidth: v, arcStart: v })],
+  ['polygon outline', (v) => createPolygonOutline(1, 5, c, v, v)],
+  ['polygon shape', (v) => createPolygonShape(1, 5, c, v, v, v, v, v)],
+  ['dashed polygon shape', (v) => createPolygonShape(1, 5, c, 0, true, v, v, 0.5)],
+  ['hexagram', (v) => createHexagram(1, c, v, v, v, v)],
+  ['star', (v) => createStarPolygon(1, c, v, v, v)],
+  ['flower', (v) => createFlower(1, c, v, v, v, v)],
+  ['spirograph', (v) => createSpirograph(0.8, 0.2, 0.4, c, v, v)],
+  ['rune ring seed', (v) => createRuneRing(1, 8, c, v)],
+  ['box rune ring seed', (v) => createBoxRuneRing(1, 8, c, v)],
+  ['light pillar', (v) => createLightPillar(3, 0.5, c, v, v)],
+  ['burst rays opacity', (v) => createBurstRays(4, 1, 0.2, c, v)],
+];
+
+for (const [name, build] of nullCases) {
+  test(`${name}: null counts as absent where there is a default`, () => {
+    assert.deepEqual(summary(build(null)), summary(build(undefined)));
+  });
+}
+
+const options = [
+  ['a number', 5],
+  ['a text', 'wide'],
+  ['a list', [1, 2]],
+  ['a boolean', true],
+];
+
+for (const [what, value] of options) {
+  test(`ring options that are ${what} count as an empty record`, () => {
+    assert.deepEqual(summary(createDoubleRing(1, c, value)), summary(createDoubleRing(1, c)));
+    assert.deepEqual(summary(createOrnateRing(1, c, value)), summary(createOrnateRing(1, c, {})));
+    assert.deepEqual(summary(createSegmentedRing(1, c, value)), summary(createSegmentedRing(1, c, null)));
+  });
+}
