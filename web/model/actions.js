@@ -54,7 +54,8 @@ export function stackVertically() {
   const stackSpacing = getLayerDefaultsDependencies()?.state?.stackSpacing;
   const spacing = isFiniteNumber(stackSpacing) ? stackSpacing : 1.5;
   containers.forEach((container, index) => {
-    container.positionZ = index * spacing;
+    // + 0 turns the -0 of a negative spacing into a plain 0 for the first circle.
+    container.positionZ = index * spacing + 0;
   });
   refresh();
 }
