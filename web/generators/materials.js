@@ -1,6 +1,7 @@
 import {
   AdditiveBlending,
   BufferGeometry,
+  BufferAttribute,
   DoubleSide,
   Line,
   LineBasicMaterial,
@@ -29,15 +30,24 @@ export function createGlowMaterial(color, opacity, asLine) {
   return asLine ? new LineBasicMaterial(options) : new MeshBasicMaterial(options);
 }
 
+// Points come as Vector3s, or as a flat xyz Float32Array for long curves
+// where building one object per point would dominate the build.
+function lineGeometry(points) {
+  if (points instanceof Float32Array) {
+    return new BufferGeometry().setAttribute('position', new BufferAttribute(points, 3));
+  }
+  return new BufferGeometry().setFromPoints(points);
+}
+
 // A dashed line stays single-sided (the material's default) and starts with
 // a dash at its first point, because line distances are measured from there.
 export function createDashedLine(points, color, opacity, dashSize, gapSize) {
   const material = new LineDashedMaterial({ ...glowOptions(color, opacity), dashSize, gapSize });
-  const line = new Line(new BufferGeometry().setFromPoints(points), material);
+  const line = new Line(lineGeometry(points), material);
   line.computeLineDistances();
   return line;
 }
 
 export function createSolidOutline(points, color, opacity) {
-  return new Line(new BufferGeometry().setFromPoints(points), createGlowMaterial(color, opacity, true));
+  return new Line(lineGeometry(points), createGlowMaterial(color, opacity, true));
 }

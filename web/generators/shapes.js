@@ -96,17 +96,12 @@ export function createSpirograph(R, r, d, color, resolution, dashed, dashSize, g
   const n = Math.max(60, Math.floor(orDefault(resolution, 360)));
   // The loop runs over every point of all turns, so that is what is bounded.
   const last = checkLoopBound(SPIROGRAPH_TURNS * n, 'createSpirograph', 'point count (50 turns of the resolution)');
-  const points = [];
+  const points = new Float32Array((last + 1) * 3);
   const ratio = (R - r) / r;
   for (let k = 0; k <= last; k++) {
     const theta = (k / n) * TWO_PI;
-    points.push(
-      new Vector3(
-        (R - r) * Math.cos(theta) + d * Math.cos(ratio * theta),
-        (R - r) * Math.sin(theta) - d * Math.sin(ratio * theta),
-        0,
-      ),
-    );
+    points[k * 3] = (R - r) * Math.cos(theta) + d * Math.cos(ratio * theta);
+    points[k * 3 + 1] = (R - r) * Math.sin(theta) - d * Math.sin(ratio * theta);
   }
   return curveLine(points, color, 0.5, dashed, dashSize, gapSize);
 }
