@@ -1,7 +1,12 @@
 // Layer actions of the main panel. They reach the document, the stacking
 // distance and the refresh calls only through the layer-defaults record.
 
-import { callRebuild, currentConfig, getLayerDefaultsDependencies, refresh } from './dependencies.js';
+import {
+  callRebuild,
+  currentConfig,
+  getLayerDefaultsDependencies,
+  refresh,
+} from './dependencies.js';
 import { createDefaultLayer } from './new-layers.js';
 import { createArcanixContainer, isArcanixLayer } from './records.js';
 import { isFiniteNumber, isRecord } from './util.js';
@@ -44,7 +49,11 @@ export function addLayerToContainer(container, layer) {
 export function addArcanix() {
   const n = nextArcanixNumber();
   // Made before anything is inserted, so the three share one number.
-  const children = [createDefaultLayer('Ring'), createDefaultLayer('Shape'), createDefaultLayer('Text')];
+  const children = [
+    createDefaultLayer('Ring'),
+    createDefaultLayer('Shape'),
+    createDefaultLayer('Text'),
+  ];
   addTopLevelLayer(createArcanixContainer(n, children));
 }
 

@@ -47,7 +47,11 @@ export function createDefaultLayer(kind) {
       params: { radius: 0.12 },
       maskEnabled: false,
       maskMode: 'exclude',
-      animation: createDefaultAnimation({ pulseEnabled: false, pulseSpeed: 2, pulseMagnitude: 0.1 }),
+      animation: createDefaultAnimation({
+        pulseEnabled: false,
+        pulseSpeed: 2,
+        pulseMagnitude: 0.1,
+      }),
     };
   }
   const n = freeNumber(['text']);

@@ -8,7 +8,11 @@ import {
 } from './dependencies.js';
 import { normalizeArcanixContainer, normalizeConfigArcanixs } from './normalize.js';
 import { BUILTIN_PRESETS } from './presets.js';
-import { createArcanixContainer, createDefaultContainerAnimation, isArcanixLayer } from './records.js';
+import {
+  createArcanixContainer,
+  createDefaultContainerAnimation,
+  isArcanixLayer,
+} from './records.js';
 import { collectLayerIds, flattenLayers, freeCopySuffix, suffixLayerIds } from './tree.js';
 import { deepCopy, hasOwnKey, isNonEmptyText } from './util.js';
 
@@ -80,7 +84,11 @@ export function resetContainerToCustom(container) {
   if (!isArcanixLayer(container)) return;
   const { createDefaultLayer } = requireDependencies();
   // Made while the old children are still in the tree: they share one number.
-  const children = [createDefaultLayer('Ring'), createDefaultLayer('Shape'), createDefaultLayer('Text')];
+  const children = [
+    createDefaultLayer('Ring'),
+    createDefaultLayer('Shape'),
+    createDefaultLayer('Text'),
+  ];
   container.presetKey = '';
   container.baseColor = '#00ffff';
   container.subColor = '#ff00ff';

@@ -33,7 +33,12 @@ const classic = preset('Classic', '正統派アルカニクス', '#44aaff', '#88
   sub('classic-inner-double', 'Ring_Double', { radius: 0.78 }, rotate(-0.02)),
   sub('classic-pentagram', 'Shape_Pentagram', { radius: 0.55, points: 5, step: 2 }, rotate(-0.08)),
   main('classic-inner-runes', 'Rune_Ring', { radius: 0.42, count: 12 }, rotate(0.1)),
-  sub('classic-center-polygon', 'Shape_Polygon', { radius: 0.25, sides: 6, rotation: 0 }, rotate(0.15)),
+  sub(
+    'classic-center-polygon',
+    'Shape_Polygon',
+    { radius: 0.25, sides: 6, rotation: 0 },
+    rotate(0.15),
+  ),
   main('classic-core-light', 'Effect_Core', { radius: 0.12 }, pulse(2.5, 0.08)),
   sub('classic-aura', 'Effect_Aura', { radius: 0.6, opacity: 0.15 }, pulse(1.5, 0.06)),
 ]);
@@ -41,12 +46,22 @@ const classic = preset('Classic', '正統派アルカニクス', '#44aaff', '#88
 const runic = preset('Runic', 'ルーン円環', '#8866ff', '#cc44ff', [
   main('runic-outer-ornate', 'Ring_Ornate', { radius: 1.55 }, rotate(0.03)),
   main('runic-outer-runes', 'Rune_Ring', { radius: 1.35, count: 36 }, rotate(0.08)),
-  sub('runic-mid-band', 'Ring_Band', { innerRadius: 1.1, outerRadius: 1.17, opacity: 0.3 }, rotate(-0.04)),
+  sub(
+    'runic-mid-band',
+    'Ring_Band',
+    { innerRadius: 1.1, outerRadius: 1.17, opacity: 0.3 },
+    rotate(-0.04),
+  ),
   sub('runic-mid-runes', 'Rune_Ring', { radius: 0.95, count: 24 }, rotate(-0.12)),
   main('runic-inner-runes', 'Rune_Ring', { radius: 0.55, count: 12 }, rotate(0.18)),
   main('runic-center-symbol', 'Shape_Hexagram', { radius: 0.35 }, rotate(-0.25)),
   sub('runic-aura', 'Effect_Aura', { radius: 0.7, opacity: 0.15 }, pulse(1.8, 0.08)),
-  main('runic-particles', 'Effect_Particles', { radius: 1.2, count: 50, size: 0.016 }, rotate(-0.02)),
+  main(
+    'runic-particles',
+    'Effect_Particles',
+    { radius: 1.2, count: 50, size: 0.016 },
+    rotate(-0.02),
+  ),
   main('runic-core', 'Effect_Core', { radius: 0.12 }, pulse(3, 0.1)),
 ]);
 
@@ -295,7 +310,12 @@ const celtic = preset('Celtic', 'ケルト聖域', '#55cc77', '#ddcc55', [
 const dense = preset('Dense', '高密度曼荼羅', '#ffaa33', '#ff6600', [
   main('outer-ring', 'Ring_Ornate', { radius: 1.5 }, rotate(0.05)),
   main('outer-rune-ring', 'Rune_Ring', { radius: 1.35, count: 56 }, rotate(-0.06)),
-  sub('mid-band', 'Ring_Band', { innerRadius: 1.1, outerRadius: 1.18, opacity: 0.35 }, rotate(0.08)),
+  sub(
+    'mid-band',
+    'Ring_Band',
+    { innerRadius: 1.1, outerRadius: 1.18, opacity: 0.35 },
+    rotate(0.08),
+  ),
   sub(
     'outer-mandala',
     'Shape_Spirograph',
