@@ -72,6 +72,19 @@ for (const { name, arc, sizes, from, to } of dashedBands) {
   });
 }
 
+test('a ring band is dashed only when its dashed flag is exactly true', () => {
+  for (const flag of [false, null, undefined, 1, 'true']) {
+    assert.equal(createRingBand(0.6, 0.8, color(), 0.4, 0, TWO_PI, flag).type, 'Mesh', String(flag));
+  }
+  assert.equal(createRingBand(0.6, 0.8, color(), 0.4, 0, TWO_PI, true).type, 'Line');
+});
+
+test('a dashed ring band with missing radii lies on the middle of the default band', () => {
+  const [min, max] = radiusRange(points(createRingBand(undefined, null, color(), 0.4, 0, TWO_PI, true)));
+  near(min, 0.75);
+  near(max, 0.75);
+});
+
 const doubleRings = [
   { name: 'defaults', options: undefined, lineWidth: 0.015, gapWidth: 0.04, start: 0, length: TWO_PI },
   { name: 'given widths and arc', options: { lineWidth: 0.05, gapWidth: 0.1, arcStart: 1, arcAngle: 2 }, lineWidth: 0.05, gapWidth: 0.1, start: 1, length: 2 },

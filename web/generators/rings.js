@@ -11,7 +11,7 @@ export function createRingBand(innerRadius, outerRadius, color, opacity, arcStar
   const alpha = orDefault(opacity, 0.5);
   const start = orDefault(arcStart, 0);
   const angle = orDefault(arcAngle, TWO_PI);
-  if (orDefault(dashed, false)) {
+  if (dashed === true) {
     const middle = (inner + outer) / 2;
     const curve = new EllipseCurve(0, 0, middle, middle, start, start + angle, false, 0);
     return createDashedLine(curve.getPoints(128), color, alpha, orDefault(dashSize, 0.1), orDefault(gapSize, 0.05));
