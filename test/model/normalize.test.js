@@ -207,3 +207,10 @@ test('a stored document survives a second repair unchanged', () => {
   const text = JSON.stringify(config);
   assert.equal(JSON.stringify(normalizeConfigArcanixs(JSON.parse(text))), text);
 });
+
+test('repairing a blank document changes nothing in its text', () => {
+  for (const language of ['ja', 'en']) {
+    const text = JSON.stringify(createBlankConfig(language));
+    assert.equal(JSON.stringify(normalizeConfigArcanixs(createBlankConfig(language))), text);
+  }
+});
