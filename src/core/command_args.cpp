@@ -1,0 +1,148 @@
+#include "core/command_args.h"
+
+#include <array>
+#include <optional>
+
+namespace lumivex {
+namespace {
+
+constexpr std::array<std::string_view, 4> kFileCommands = {
+    "save_text_file", "read_text_file", "write_binary_file_chunk", "save_binary_file"};
+
+std::string kind_of(const nlohmann::json& value) {
+  switch (value.type()) {
+    case nlohmann::json::value_t::null:
+      return "null";
+    case nlohmann::json::value_t::boolean:
+      return "a boolean";
+    case nlohmann::json::value_t::number_integer:
+    case nlohmann::json::value_t::number_unsigned:
+      return "the integer " + value.dump();
+    case nlohmann::json::value_t::number_float:
+      return "the number " + value.dump();
+    case nlohmann::json::value_t::string:
+      return "a string";
+    case nlohmann::json::value_t::array:
+      return "an array";
+    case nlohmann::json::value_t::object:
+      return "an object";
+    default:
+      return "an unsupported value";
+  }
+}
+
+Error argument_error(std::string_view command, std::string_view key, const std::string& reason) {
+  return Error{"invalid args `" + std::string(key) + "` for command `" + std::string(command) +
+               "`: " + reason};
+}
+
+// Looks up `key`; a missing key or a non-object argument gives the missing-key error.
+Result<const nlohmann::json*> field(std::string_view command, const nlohmann::json& args,
+                                    std::string_view key) {
+  if (args.is_object()) {
+    auto it = args.find(key);
+    if (it != args.end()) return &*it;
+  }
+  return argument_error(command, key, "missing required key " + std::string(key));
+}
+
+Result<std::string> text_field(std::string_view command, const nlohmann::json& args,
+                               std::string_view key) {
+  auto value = field(command, args, key);
+  if (!value) return Error{value.error()};
+  if (!value.value()->is_string()) {
+    return argument_error(command, key,
+                          "invalid type: " + kind_of(*value.value()) + ", expected a string");
+  }
+  return value.value()->get<std::string>();
+}
+
+Result<bool> bool_field(std::string_view command, const nlohmann::json& args,
+                        std::string_view key) {
+  auto value = field(command, args, key);
+  if (!value) return Error{value.error()};
+  if (!value.value()->is_boolean()) {
+    return argument_error(command, key,
+                          "invalid type: " + kind_of(*value.value()) + ", expected a boolean");
+  }
+  return value.value()->get<bool>();
+}
+
+std::optional<std::uint8_t> as_byte(const nlohmann::json& element) {
+  if (element.is_number_unsigned()) {
+    auto v = element.get<std::uint64_t>();
+    if (v <= 255) return static_cast<std::uint8_t>(v);
+  } else if (element.is_number_integer()) {
+    auto v = element.get<std::int64_t>();
+    if (v >= 0 && v <= 255) return static_cast<std::uint8_t>(v);
+  }
+  return std::nullopt;
+}
+
+Result<std::vector<std::uint8_t>> bytes_field(std::string_view command, const nlohmann::json& args,
+                                              std::string_view key) {
+  auto value = field(command, args, key);
+  if (!value) return Error{value.error()};
+  const nlohmann::json& array = *value.value();
+  if (!array.is_array()) {
+    return argument_error(command, key,
+                          "invalid type: " + kind_of(array) + ", expected a sequence of bytes");
+  }
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(array.size());
+  for (std::size_t i = 0; i < array.size(); ++i) {
+    auto byte = as_byte(array[i]);
+    if (!byte) {
+      return argument_error(command, key,
+                            "invalid value: " + kind_of(array[i]) + " at index " +
+                                std::to_string(i) + ", expected an integer from 0 to 255");
+    }
+    bytes.push_back(*byte);
+  }
+  return bytes;
+}
+
+}  // namespace
+
+bool is_file_command(std::string_view name) {
+  for (auto known : kFileCommands) {
+    if (name == known) return true;
+  }
+  return false;
+}
+
+Result<FileCommand> decode_file_command(std::string_view name, const nlohmann::json& args) {
+  // Keys are decoded in the table's order and the first bad one stops the decoding.
+  if (name == "save_text_file") {
+    auto path = text_field(name, args, "path");
+    if (!path) return Error{path.error()};
+    auto content = text_field(name, args, "content");
+    if (!content) return Error{content.error()};
+    return FileCommand{SaveTextFileArgs{std::move(path).value(), std::move(content).value()}};
+  }
+  if (name == "save_binary_file") {
+    auto path = text_field(name, args, "path");
+    if (!path) return Error{path.error()};
+    auto data = bytes_field(name, args, "data");
+    if (!data) return Error{data.error()};
+    return FileCommand{SaveBinaryFileArgs{std::move(path).value(), std::move(data).value()}};
+  }
+  if (name == "write_binary_file_chunk") {
+    auto path = text_field(name, args, "path");
+    if (!path) return Error{path.error()};
+    auto data = bytes_field(name, args, "data");
+    if (!data) return Error{data.error()};
+    auto append = bool_field(name, args, "append");
+    if (!append) return Error{append.error()};
+    return FileCommand{
+        WriteBinaryFileChunkArgs{std::move(path).value(), std::move(data).value(), append.value()}};
+  }
+  if (name == "read_text_file") {
+    auto path = text_field(name, args, "path");
+    if (!path) return Error{path.error()};
+    return FileCommand{ReadTextFileArgs{std::move(path).value()}};
+  }
+  return Error{"command " + std::string(name) + " not found"};
+}
+
+}  // namespace lumivex

@@ -1,0 +1,184 @@
+#include "core/file_ops.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "core/native_commands.h"
+
+namespace lumivex {
+namespace {
+
+// Closes a descriptor on every path out of a function.
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+  // Closes now so that a failing close can be reported.
+  int close() {
+    int rc = ::close(fd_);
+    fd_ = -1;
+    return rc;
+  }
+
+ private:
+  int fd_;
+};
+
+// Writes every byte, retrying short and interrupted writes; 0 or the errno of the failure.
+int write_all(int fd, std::span<const std::uint8_t> bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (n == 0) return EIO;
+    done += static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+Error failure(std::string_view step, int errno_value) {
+  return Error{std::string(step) + " failed: " + os_message(errno_value)};
+}
+
+// Writes through a symbolic link to the file it names, as an in-place write would.
+std::string resolve_target(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    char resolved[PATH_MAX];
+    if (::realpath(path.c_str(), resolved) != nullptr) return resolved;
+  }
+  return path;
+}
+
+mode_t new_file_mode(const std::string& target) {
+  struct stat st {};
+  if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return st.st_mode & 07777;
+  // Only the main thread runs file commands, so reading the mask this way is safe here.
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+void sync_folder(const std::string& folder) {
+  Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.valid()) ::fsync(dir.get());
+}
+
+}  // namespace
+
+std::string os_message(int errno_value) {
+  return std::generic_category().message(errno_value) + " (os error " +
+         std::to_string(errno_value) + ")";
+}
+
+Status ensure_parent_folder(const std::string& path) {
+  std::filesystem::path parent = std::filesystem::path(path).parent_path();
+  if (parent.empty()) return ok_status();
+  struct stat st {};
+  if (::stat(parent.c_str(), &st) == 0) return ok_status();
+  std::error_code ec;
+  std::filesystem::create_directories(parent, ec);
+  if (ec) return failure("mkdir", ec.value());
+  return ok_status();
+}
+
+Status save_bytes_to_path(const std::string& path, std::span<const std::uint8_t> bytes) {
+  if (auto parent = ensure_parent_folder(path); !parent) return parent;
+
+  const std::string target = resolve_target(path);
+  std::filesystem::path folder = std::filesystem::path(target).parent_path();
+  std::string name = std::filesystem::path(target).filename().string();
+  std::string temp =
+      (folder.empty() ? std::string() : folder.string() + "/") + "." + name + ".lumivex-XXXXXX";
+
+  Fd fd(::mkostemp(temp.data(), O_CLOEXEC));
+  if (!fd.valid()) return failure("write", errno);
+
+  auto discard = [&](int errno_value) {
+    ::unlink(temp.c_str());
+    return Status(failure("write", errno_value));
+  };
+  if (::fchmod(fd.get(), new_file_mode(target)) != 0) return discard(errno);
+  if (int err = write_all(fd.get(), bytes); err != 0) return discard(err);
+  if (::fsync(fd.get()) != 0) return discard(errno);
+  if (fd.close() != 0) return discard(errno);
+  if (::rename(temp.c_str(), target.c_str()) != 0) return discard(errno);
+  sync_folder(folder.empty() ? "." : folder.string());
+  return ok_status();
+}
+
+Status append_bytes_to_path(const std::string& path, std::span<const std::uint8_t> bytes) {
+  if (auto parent = ensure_parent_folder(path); !parent) return parent;
+  Fd fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666));
+  if (!fd.valid()) return failure("open append", errno);
+  if (int err = write_all(fd.get(), bytes); err != 0) return failure("append write", err);
+  if (fd.close() != 0) return failure("append write", errno);
+  return ok_status();
+}
+
+Result<std::string> read_text_from_path(const std::string& path) {
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.valid()) return failure("read", errno);
+  std::string text;
+  char buffer[65536];
+  while (true) {
+    ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return failure("read", errno);
+    }
+    if (n == 0) break;
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  if (!is_valid_utf8(text)) return Error{"read failed: stream did not contain valid UTF-8"};
+  return text;
+}
+
+bool is_valid_utf8(std::string_view bytes) {
+  std::size_t i = 0;
+  const std::size_t n = bytes.size();
+  auto at = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
+  auto is_cont = [&](std::size_t k) { return k < n && (at(k) & 0xC0) == 0x80; };
+  while (i < n) {
+    unsigned char c = at(i);
+    if (c < 0x80) {
+      ++i;
+    } else if (c >= 0xC2 && c <= 0xDF) {
+      if (!is_cont(i + 1)) return false;
+      i += 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      if (!is_cont(i + 1) || !is_cont(i + 2)) return false;
+      unsigned char c1 = at(i + 1);
+      if (c == 0xE0 && c1 < 0xA0) return false;  // overlong
+      if (c == 0xED && c1 > 0x9F) return false;  // surrogate
+      i += 3;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      if (!is_cont(i + 1) || !is_cont(i + 2) || !is_cont(i + 3)) return false;
+      unsigned char c1 = at(i + 1);
+      if (c == 0xF0 && c1 < 0x90) return false;  // overlong
+      if (c == 0xF4 && c1 > 0x8F) return false;  // above U+10FFFF
+      i += 4;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace lumivex

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "core/result.h"
+
+namespace lumivex {
+
+// The system's message for `errno_value`, ending in "(os error N)".
+std::string os_message(int errno_value);
+
+// Creates the missing parent folders of `path` unless its parent already exists (as anything).
+Status ensure_parent_folder(const std::string& path);
+
+// Adds `bytes` at the end of `path`, creating it when missing.
+Status append_bytes_to_path(const std::string& path, std::span<const std::uint8_t> bytes);
+
+// The whole file as text; fails on bytes that are not UTF-8.
+Result<std::string> read_text_from_path(const std::string& path);
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool is_valid_utf8(std::string_view bytes);
+
+}  // namespace lumivex

@@ -1,0 +1,133 @@
+// Compresses every file of the built page folder into the page asset table of the program.
+//
+// usage: lumivex-embed-page-assets <page folder> <output .cpp>
+
+#include <brotli/encode.h>
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "tools/cpp_literal.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using lumivex::tools::cpp_bytes;
+using lumivex::tools::cpp_string;
+
+constexpr int kWindowBits = 22;
+
+std::vector<std::uint8_t> read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path.string());
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::uint8_t> compress(const std::vector<std::uint8_t>& input) {
+  std::vector<std::uint8_t> out(BrotliEncoderMaxCompressedSize(input.size()) + 16);
+  std::size_t size = out.size();
+  if (!BrotliEncoderCompress(BROTLI_MAX_QUALITY, kWindowBits, BROTLI_MODE_GENERIC, input.size(),
+                             input.data(), &size, out.data())) {
+    throw std::runtime_error("brotli compression failed");
+  }
+  out.resize(size);
+  return out;
+}
+
+std::string base64(const unsigned char* data, std::size_t size) {
+  static const char kAlphabet[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  for (std::size_t i = 0; i < size; i += 3) {
+    unsigned v = data[i] << 16;
+    if (i + 1 < size) v |= data[i + 1] << 8;
+    if (i + 2 < size) v |= data[i + 2];
+    out += kAlphabet[(v >> 18) & 63];
+    out += kAlphabet[(v >> 12) & 63];
+    out += i + 1 < size ? kAlphabet[(v >> 6) & 63] : '=';
+    out += i + 2 < size ? kAlphabet[v & 63] : '=';
+  }
+  return out;
+}
+
+// 'sha256-<Base64 digest>', quotes included, as a script-source hash is written.
+std::string script_hash(const std::vector<std::uint8_t>& bytes) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  if (!EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr)) {
+    throw std::runtime_error("sha256 failed");
+  }
+  return "'sha256-" + base64(digest, length) + "'";
+}
+
+bool is_script(const fs::path& path) {
+  auto ext = path.extension().string();
+  return ext == ".js" || ext == ".mjs";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::cerr << "usage: " << argv[0] << " <page folder> <output .cpp>\n";
+    return 2;
+  }
+  try {
+    const fs::path root = argv[1];
+    if (!fs::is_directory(root)) {
+      throw std::runtime_error(root.string() + " is not a folder: build the page first");
+    }
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+      if (entry.is_regular_file()) files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    if (files.empty()) throw std::runtime_error(root.string() + " holds no files");
+
+    std::ostringstream data;
+    std::ostringstream table;
+    std::vector<std::string> hashes;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      std::vector<std::uint8_t> bytes = read_file(files[i]);
+      std::vector<std::uint8_t> stream = compress(bytes);
+      std::string key = "/" + fs::relative(files[i], root).generic_string();
+      data << "// " << key << ": " << bytes.size() << " bytes, stored " << stream.size() << "\n"
+           << "constexpr std::uint8_t kAsset" << i << "[] = {\n"
+           << cpp_bytes(stream) << "};\n";
+      table << "  table.assets.emplace(" << cpp_string(key)
+            << ", std::span<const std::uint8_t>(kAsset" << i << "));\n";
+      if (is_script(files[i])) hashes.push_back(script_hash(bytes));
+    }
+    for (const auto& hash : hashes)
+      table << "  table.script_hashes.push_back(" << cpp_string(hash) << ");\n";
+
+    std::ostringstream out;
+    out << "// Generated from the built page by lumivex-embed-page-assets. Do not edit.\n"
+        << "#include <cstdint>\n#include <span>\n\n#include \"core/embedded_page_assets.h\"\n\n"
+        << "namespace {\n"
+        << data.str() << "}  // namespace\n\n"
+        << "lumivex::PageAssetTable lumivex::embedded_page_assets() {\n"
+        << "  lumivex::PageAssetTable table;\n"
+        << table.str() << "  return table;\n}\n";
+    std::string tmp = std::string(argv[2]) + ".tmp";
+    {
+      std::ofstream file(tmp, std::ios::binary);
+      file << out.str();
+      if (!file) throw std::runtime_error("cannot write " + tmp);
+    }
+    if (std::rename(tmp.c_str(), argv[2]) != 0) throw std::runtime_error("cannot write output");
+  } catch (const std::exception& e) {
+    std::cerr << "page assets: " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}
