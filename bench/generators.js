@@ -81,23 +81,31 @@ function median(values) {
   return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
 }
 
-function time(make, release) {
-  const samples = [];
-  for (let i = 0; i < WARMUP + RUNS; i++) {
-    const start = performance.now();
-    const made = make();
-    const elapsed = performance.now() - start;
-    release(made);
-    if (i >= WARMUP) samples.push(elapsed);
-  }
-  return median(samples);
+function timed(make, release) {
+  const start = performance.now();
+  const made = make();
+  const elapsed = performance.now() - start;
+  release(made);
+  return elapsed;
 }
 
-function floorFor(vertices) {
-  return time(
-    () => new BufferGeometry().setAttribute('position', new BufferAttribute(new Float32Array(vertices * 3), 3)),
-    (geometry) => geometry.dispose(),
-  );
+function bareGeometry(vertices) {
+  return new BufferGeometry().setAttribute('position', new BufferAttribute(new Float32Array(vertices * 3), 3));
+}
+
+// Build and floor alternate, so both meet the same collector and machine load.
+function measure(build, args, vertices) {
+  const builds = [];
+  const floors = [];
+  for (let i = 0; i < WARMUP + RUNS; i++) {
+    const ms = timed(() => build(...args), dispose);
+    const floor = timed(() => bareGeometry(vertices), (geometry) => geometry.dispose());
+    if (i >= WARMUP) {
+      builds.push(ms);
+      floors.push(floor);
+    }
+  }
+  return { ms: median(builds), floor: median(floors) };
 }
 
 const rows = [];
@@ -107,8 +115,7 @@ for (const [key, { defaults, largest }] of Object.entries(CASES)) {
     const sample = build(...args);
     const vertices = vertexCount(sample);
     dispose(sample);
-    const ms = time(() => build(...args), dispose);
-    const floor = floorFor(vertices);
+    const { ms, floor } = measure(build, args, vertices);
     rows.push({ key, label, vertices, ms, floor, ratio: ms / floor });
   }
 }
