@@ -28,7 +28,7 @@ export function createPolygonOutline(radius, sides, color, rotation, options) {
 
 export function createPolygonShape(radius, sides, color, rotation, dashed, dashSize, gapSize, fillOpacity) {
   const turn = orDefault(rotation, 0);
-  const outline = createPolygonOutline(radius, sides, color, turn, resolveDashOptions(orDefault(dashed, false), dashSize, gapSize));
+  const outline = createPolygonOutline(radius, sides, color, turn, resolveDashOptions(dashed, dashSize, gapSize));
   const fill = orDefault(fillOpacity, 0);
   if (!(fill > 0)) return outline;
   const m = checkLoopBound(Math.max(3, Math.floor(sides)), 'createPolygonShape', 'side count');
@@ -49,8 +49,8 @@ export function createHexagram(radius, color, vertexCount, dashed, dashSize, gap
   const m = checkLoopBound(Math.max(3, Math.floor(orDefault(vertexCount, 3))), 'createHexagram', 'vertex count');
   const group = new Group();
   // Each outline gets its own options record so nothing is shared between them.
-  group.add(createPolygonOutline(radius, m, color, 0, resolveDashOptions(orDefault(dashed, false), dashSize, gapSize)));
-  group.add(createPolygonOutline(radius, m, color, Math.PI / m, resolveDashOptions(orDefault(dashed, false), dashSize, gapSize)));
+  group.add(createPolygonOutline(radius, m, color, 0, resolveDashOptions(dashed, dashSize, gapSize)));
+  group.add(createPolygonOutline(radius, m, color, Math.PI / m, resolveDashOptions(dashed, dashSize, gapSize)));
   return group;
 }
 
@@ -83,7 +83,7 @@ export function createFlower(radius, color, petalCount, dashed, dashSize, gapSiz
   const group = new Group();
   for (let k = 0; k < count; k++) {
     const a = (k / count) * TWO_PI;
-    const petal = createPolygonOutline(0.5 * radius, 32, color, 0, resolveDashOptions(orDefault(dashed, false), dashSize, gapSize));
+    const petal = createPolygonOutline(0.5 * radius, 32, color, 0, resolveDashOptions(dashed, dashSize, gapSize));
     petal.position.set(Math.cos(a) * 0.5 * radius, Math.sin(a) * 0.5 * radius, 0);
     group.add(petal);
   }
