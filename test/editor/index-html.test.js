@@ -62,7 +62,7 @@ test('every element id of the layout is on the page exactly once', () => {
   }
 });
 
-test('the regions nest in the documented order', () => {
+test('the regions nest in their layout order', () => {
   for (const [parentId, childIds] of TREE) {
     const parent = byId(root, parentId);
     assert.ok(parent, parentId);
@@ -201,7 +201,7 @@ test('the style sheet styles every class the page code toggles or creates', () =
   for (const selector of expected) assert.ok(selectors.has(selector), selector);
 });
 
-test('the regions take their documented sizes', () => {
+test('the regions take their starting sizes and limits', () => {
   const cases = [
     ['#app-header', { height: '36px', 'flex': '0 0 36px', padding: '0 10px', gap: '8px', 'z-index': '100' }],
     ['#app-body', { flex: '1 1 auto', 'min-height': '0', overflow: 'hidden' }],
