@@ -1,0 +1,130 @@
+// Test-only launcher of the real program: the shipped run function with scripted dialogs, an
+// optional page script whose answer is written to the standard output, and an optional failing
+// context builder.
+//
+//   lumivex-nivo-test-launcher [--dialogs FILE] [--script FILE] [--close] [--fail-context]
+//
+// The script is the body of an async function run in the page once it has loaded; its result is
+// written as {"result": value} (or {"scriptError": text}), followed by {"window": {title, width,
+// height}} of the native window. --close then closes the window as a user would.
+#include <cstdio>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include "app/run_app.h"
+#include "app/scripted_dialogs.h"
+#include "gtk/glib_ptr.h"
+
+namespace {
+
+using lumivex::gtk::GCharPtr;
+using lumivex::gtk::GErrorPtr;
+using lumivex::gtk::GObjectPtr;
+
+struct LauncherOptions {
+  std::string dialogs;
+  std::string script;
+  bool close = false;
+  bool fail_context = false;
+};
+
+struct ScriptRun {
+  GtkWindow* window = nullptr;
+  bool close = false;
+};
+
+void print_line(const nlohmann::json& line) {
+  std::printf("%s\n", line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
+  std::fflush(stdout);
+}
+
+void report_window(GtkWindow* window) {
+  GtkWidget* content = gtk_bin_get_child(GTK_BIN(window));
+  print_line({{"window",
+               {{"title", gtk_window_get_title(window)},
+                {"width", gtk_widget_get_allocated_width(content)},
+                {"height", gtk_widget_get_allocated_height(content)}}}});
+}
+
+void on_script_done(GObject* view, GAsyncResult* result, gpointer data) {
+  auto* run = static_cast<ScriptRun*>(data);
+  GError* raw_error = nullptr;
+  GObjectPtr<JSCValue> value(webkit_web_view_call_async_javascript_function_finish(
+      WEBKIT_WEB_VIEW(view), result, &raw_error));
+  GErrorPtr error(raw_error);
+  if (error) {
+    print_line({{"scriptError", error->message}});
+  } else {
+    GCharPtr json(jsc_value_is_undefined(value.get()) ? nullptr
+                                                      : jsc_value_to_json(value.get(), 0));
+    nlohmann::json parsed =
+        json ? nlohmann::json::parse(json.get(), nullptr, false) : nlohmann::json();
+    print_line({{"result", parsed}});
+  }
+  report_window(run->window);
+  if (run->close) gtk_window_close(run->window);
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+bool parse_options(int argc, char** argv, LauncherOptions& options) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--close") {
+      options.close = true;
+    } else if (arg == "--fail-context") {
+      options.fail_context = true;
+    } else if ((arg == "--dialogs" || arg == "--script") && i + 1 < argc) {
+      (arg == "--dialogs" ? options.dialogs : options.script) = argv[++i];
+    } else {
+      std::fprintf(stderr, "unknown option %s\n", argv[i]);
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  LauncherOptions options;
+  if (!parse_options(argc, argv, options)) return 2;
+
+  lumivex::AppParts parts = lumivex::shipped_parts();
+  // Lives until the process ends: held dialogs must never be answered.
+  lumivex::DialogScript dialogs;
+  if (!options.dialogs.empty()) {
+    if (!lumivex::load_dialog_script(options.dialogs, dialogs)) {
+      std::fprintf(stderr, "cannot read %s\n", options.dialogs.c_str());
+      return 2;
+    }
+    parts.dialogs = lumivex::scripted_dialog_backend(&dialogs);
+  }
+  if (options.fail_context) {
+    parts.build_context = [](lumivex::PageAssetTable) -> lumivex::Result<lumivex::AppContext> {
+      return lumivex::Error{"scripted failure"};
+    };
+  }
+  const std::string script = options.script.empty() ? "" : read_file(options.script);
+  ScriptRun run{nullptr, options.close};
+  parts.page_loaded = [&script, &run](WebKitWebView* view, GtkWindow* window) {
+    run.window = window;
+    if (script.empty()) {
+      report_window(window);
+      if (run.close) gtk_window_close(window);
+      return;
+    }
+    webkit_web_view_call_async_javascript_function(view, script.c_str(), -1, nullptr, nullptr,
+                                                   "lumivex-test-script", nullptr, on_script_done,
+                                                   &run);
+  };
+  lumivex::run_app_with(std::move(parts));
+}

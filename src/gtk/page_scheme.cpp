@@ -1,0 +1,45 @@
+#include "gtk/page_scheme.h"
+
+#include <libsoup/soup.h>
+
+#include <string>
+
+#include "core/app_config.h"
+#include "gtk/glib_ptr.h"
+
+namespace lumivex::gtk {
+
+namespace {
+
+void on_page_request(WebKitURISchemeRequest* request, gpointer data) {
+  const auto* assets = static_cast<const PageAssetTable*>(data);
+  const PageResponse answer =
+      serve_page_request(*assets, webkit_uri_scheme_request_get_uri(request));
+
+  GBytesPtr body(g_bytes_new(answer.body.data(), answer.body.size()));
+  GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(body.get()));
+  GObjectPtr<WebKitURISchemeResponse> response(
+      webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(answer.body.size())));
+  webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(answer.status), nullptr);
+  webkit_uri_scheme_response_set_content_type(response.get(), answer.content_type.c_str());
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  for (const auto& [name, value] : answer.headers) {
+    soup_message_headers_append(headers, name.c_str(), value.c_str());
+  }
+  webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes the headers
+  webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
+}  // namespace
+
+void register_page_scheme(WebKitWebContext* context, const PageAssetTable* assets) {
+  const std::string scheme(kLocalScheme);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  // Secure so the page counts as a secure context; CORS-enabled for Vite's crossorigin scripts.
+  webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+  webkit_web_context_register_uri_scheme(context, scheme.c_str(), on_page_request,
+                                         const_cast<PageAssetTable*>(assets), nullptr);
+}
+
+}  // namespace lumivex::gtk
