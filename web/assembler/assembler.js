@@ -23,7 +23,9 @@ const MAX_REPEAT_COUNT = 100000;
 function hasMaskLayer(layers) {
   if (!Array.isArray(layers)) return false;
   return layers.some(
-    (layer) => isRecord(layer) && ((layer.type === 'Effect' && layer.style === 'MaskCircle') || hasMaskLayer(layer.children)),
+    (layer) =>
+      isRecord(layer) &&
+      ((layer.type === 'Effect' && layer.style === 'MaskCircle') || hasMaskLayer(layer.children)),
   );
 }
 
@@ -45,7 +47,8 @@ export class ArcanixAssembler {
     this._preFadeOpacity = new WeakMap();
 
     const rootTheme = this._resolveLayerTheme(isRecord(config) ? config : null, null);
-    const maskContext = { maskRenderOrder: 0, contentRenderOrder: 0, activeMaskRef: this._containsMaskLayer(layers) ? 1 : 0 };
+    const activeMaskRef = this._containsMaskLayer(layers) ? 1 : 0;
+    const maskContext = { maskRenderOrder: 0, contentRenderOrder: 0, activeMaskRef };
     for (const layer of layers) {
       for (const object of this._buildLayerObjects(layer, rootTheme, maskContext)) root.add(object);
     }
@@ -64,7 +67,8 @@ export class ArcanixAssembler {
     const repeat = recordOrNull(layer.repeat);
     const repeated = repeat !== null && Number.isFinite(repeat.count) && repeat.count > 1;
     if (repeated && repeat.count > MAX_REPEAT_COUNT) {
-      console.error(`[ArcanixAssembler] Error creating layer ${layer.id}:`, new Error(`repeat count ${repeat.count} is above ${MAX_REPEAT_COUNT}`));
+      const error = new Error(`repeat count ${repeat.count} is above ${MAX_REPEAT_COUNT}`);
+      console.error(`[ArcanixAssembler] Error creating layer ${layer.id}:`, error);
       return [];
     }
     const copies = repeated ? repeat.count : 1;
@@ -73,7 +77,6 @@ export class ArcanixAssembler {
     const isMask = key === 'Effect_MaskCircle';
     const isCircle = key === 'Group_Container';
     const masked = !isMask && layer.maskEnabled === true && maskContext.activeMaskRef > 0;
-    const maskMode = layer.maskMode === 'include' ? 'include' : 'exclude';
     const animation = recordOrNull(layer.animation);
     const children = Array.isArray(layer.children) ? layer.children : [];
     const entrance = isCircle ? recordOrNull(layer.containerAnimation) : null;
@@ -99,35 +102,44 @@ export class ArcanixAssembler {
         this._registerContainerAnimation(object, entrance);
       }
 
-      // Children took their numbers first; a circle counts every mask inside and before it.
-      let order;
-      if (isMask) {
-        this._applyStencilWriteForMask(object, maskContext.activeMaskRef, recordOrEmpty(layer.params).fill === true);
-        order = 10 * maskContext.maskRenderOrder;
-        maskContext.maskRenderOrder += 1;
-      } else if (isCircle) {
-        order = Math.max(0, 10 * maskContext.maskRenderOrder - 1);
-        maskContext.contentRenderOrder += 1;
-      } else {
-        if (masked) this._applyStencilTestForMask(object, maskContext.activeMaskRef, maskMode);
-        order = 10001 + 10 * maskContext.contentRenderOrder;
-        maskContext.contentRenderOrder += 1;
-      }
-      setOwnRenderOrder(object, order);
+      this._applyDrawOrder(object, layer, isMask ? 'mask' : isCircle ? 'circle' : 'content', masked, maskContext);
       this._applyThemeOpacity(object, theme.opacity);
 
       if (key === 'Effect_LightPillar') this._registerLightPillarAnimation(object, theme.speed);
-      if (key === 'Effect_RisingOrbs') this._registerRisingOrbsAnimation(object, recordOrEmpty(layer.params), theme.speed);
+      if (key === 'Effect_RisingOrbs') {
+        this._registerRisingOrbsAnimation(object, recordOrEmpty(layer.params), theme.speed);
+      }
       if (animation) {
         if (animation.flickerEnabled === true) this._registerFlickerAnimation(object, animation, theme.speed);
         if (animation.expandFadeEnabled === true) this._registerExpandFadeAnimation(object, animation, theme.speed);
       }
       if (background && background.enabled === true) {
-        object.add(this._createCircleBackgroundMesh(background, this._computeMaxChildRadius(layer.children) + 0.05));
+        const radius = this._computeMaxChildRadius(layer.children) + 0.05;
+        object.add(this._createCircleBackgroundMesh(background, radius));
       }
       objects.push(object);
     }
     return objects;
+  }
+
+  // Children took their numbers first; a circle counts every mask inside and before it.
+  _applyDrawOrder(object, layer, kind, masked, maskContext) {
+    let order;
+    if (kind === 'mask') {
+      const fill = recordOrEmpty(layer.params).fill === true;
+      this._applyStencilWriteForMask(object, maskContext.activeMaskRef, fill);
+      order = 10 * maskContext.maskRenderOrder;
+      maskContext.maskRenderOrder += 1;
+    } else if (kind === 'circle') {
+      order = Math.max(0, 10 * maskContext.maskRenderOrder - 1);
+      maskContext.contentRenderOrder += 1;
+    } else {
+      const mode = layer.maskMode === 'include' ? 'include' : 'exclude';
+      if (masked) this._applyStencilTestForMask(object, maskContext.activeMaskRef, mode);
+      order = 10001 + 10 * maskContext.contentRenderOrder;
+      maskContext.contentRenderOrder += 1;
+    }
+    setOwnRenderOrder(object, order);
   }
 
   _containsMaskLayer(layers) {

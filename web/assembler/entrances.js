@@ -66,7 +66,9 @@ function finishMove(object, state, orbit, finalZ, placeFinal) {
       return;
     }
     const angle = orbit.phase + since * orbit.speed;
-    object.position.set(orbit.centerX + Math.cos(angle) * orbit.radius, orbit.centerY + Math.sin(angle) * orbit.radius, finalZ);
+    object.position.x = orbit.centerX + Math.cos(angle) * orbit.radius;
+    object.position.y = orbit.centerY + Math.sin(angle) * orbit.radius;
+    object.position.z = finalZ;
     state.containerAnimCompleted = false;
   };
 }
@@ -79,7 +81,12 @@ export function makeFadeIn(object, anim, baseOpacityOf, rememberBase) {
     pair.material.opacity = 0;
     pair.material.transparent = true;
   }
-  const state = createEntranceState({ containerAnimType: 'fadeIn', ...timing('fadeIn', anim), containerAnimCompleted: false, lastTime: null });
+  const state = createEntranceState({
+    containerAnimType: 'fadeIn',
+    ...timing('fadeIn', anim),
+    containerAnimCompleted: false,
+    lastTime: null,
+  });
   pushAnimState(object, state);
   const write = (factor) => {
     for (const pair of pairs) pair.material.opacity = pair.base * factor;
@@ -111,7 +118,12 @@ export function makeDrawOn(object, anim) {
     if (count > 0) items.push({ geometry, count });
   });
   for (const item of items) item.geometry.setDrawRange(0, 0);
-  const state = createEntranceState({ containerAnimType: 'drawOn', ...timing('drawOn', anim), containerAnimCompleted: false, lastTime: null });
+  const state = createEntranceState({
+    containerAnimType: 'drawOn',
+    ...timing('drawOn', anim),
+    containerAnimCompleted: false,
+    lastTime: null,
+  });
   pushAnimState(object, state);
   return timed(
     state,
@@ -181,8 +193,11 @@ export function makeDeploy(object, anim) {
   return timed(
     state,
     () => object.position.set(start.x, start.y, start.z),
-    (e) =>
-      object.position.set(start.x + (final.x - start.x) * e, start.y + (final.y - start.y) * e, start.z + (final.z - start.z) * e),
+    (e) => {
+      object.position.x = start.x + (final.x - start.x) * e;
+      object.position.y = start.y + (final.y - start.y) * e;
+      object.position.z = start.z + (final.z - start.z) * e;
+    },
     finishMove(object, state, postOrbitOf(anim), final.z, () => object.position.set(final.x, final.y, final.z)),
   );
 }

@@ -22,7 +22,12 @@ const ARGUMENTS = {
   Ring_Double: (p, c) => [
     p.radius,
     c,
-    { lineWidth: or(p.lineWidth, 0.015), gapWidth: or(p.gapWidth, 0.04), arcStart: or(p.arcStart, 0), arcAngle: or(p.arcAngle, TAU) },
+    {
+      lineWidth: or(p.lineWidth, 0.015),
+      gapWidth: or(p.gapWidth, 0.04),
+      arcStart: or(p.arcStart, 0),
+      arcAngle: or(p.arcAngle, TAU),
+    },
   ],
   Ring_Ornate: (p, c) => [
     p.radius,
@@ -38,7 +43,12 @@ const ARGUMENTS = {
   Ring_Segmented: (p, c) => [
     or(p.radius, 0.8),
     c,
-    { segments: or(p.segments, 8), arcFraction: or(p.arcFraction, 0.7), lineWidth: or(p.lineWidth, 0.02), arcStart: or(p.arcStart, 0) },
+    {
+      segments: or(p.segments, 8),
+      arcFraction: or(p.arcFraction, 0.7),
+      lineWidth: or(p.lineWidth, 0.02),
+      arcStart: or(p.arcStart, 0),
+    },
   ],
   Shape_Polygon: (p, c) => [p.radius, p.sides, c, p.rotation, or(p.dashed, false), p.dashSize, p.gapSize, or(p.fillOpacity, 0)],
   Shape_Circle: (p, c) => [p.radius, 64, c, p.rotation, or(p.dashed, false), p.dashSize, p.gapSize, or(p.fillOpacity, 0)],

@@ -8,8 +8,9 @@ function component(value, fallback) {
 export function applyTransform(object, transform) {
   if (!isRecord(transform)) return;
   const { position, rotation, scale } = transform;
-  if (isRecord(position)) object.position.set(component(position.x, 0), component(position.y, 0), component(position.z, 0));
-  if (isRecord(rotation)) object.rotation.set(component(rotation.x, 0), component(rotation.y, 0), component(rotation.z, 0));
+  const zero = (value) => component(value, 0);
+  if (isRecord(position)) object.position.set(zero(position.x), zero(position.y), zero(position.z));
+  if (isRecord(rotation)) object.rotation.set(zero(rotation.x), zero(rotation.y), zero(rotation.z));
   if (isRecord(scale)) {
     // A scale of 0 would collapse the layer; it counts as 1.
     const axis = (value) => (isNumber(value) && value !== 0 ? value : 1);
