@@ -1,2 +1,7 @@
-// Page entry; the editor is wired here as its modules land.
-document.title = 'ルミヴェクス NIVO';
+// Page entry.
+import { startApp } from './start.js';
+
+const app = startApp(window);
+
+// Handle for the page tests and the frame benchmark; nothing in the page reads it.
+window.__lumivex = { state: app.state, viewer: app.viewer, history: app.history, rebuild: app.rebuild };

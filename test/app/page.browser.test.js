@@ -1,0 +1,248 @@
+// The whole page in Chromium: start-up, autosave, undo and redo by keyboard, resource release
+// over many rebuilds, and the viewer's size.
+import test, { before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { startServer, launchBrowser, openPage, countLitPixels } from '../support/browser.js';
+
+let server;
+let browser;
+
+before(async () => {
+  server = await startServer();
+  browser = await launchBrowser();
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+async function openEditor(options = {}) {
+  const page = await openPage(browser, `${server.url}/`, options);
+  await page.waitForFunction(() => window.__lumivex);
+  return page;
+}
+
+const nextFrame = (page) => page.evaluate(() => new Promise((done) => requestAnimationFrame(() => done())));
+
+const snapshot = (page) =>
+  page.evaluate(() => ({
+    config: JSON.stringify(window.__lumivex.state.config),
+    autosave: localStorage.getItem('lumivex-autosave-nivo'),
+    undo: window.__lumivex.history.undoList.length,
+    redo: window.__lumivex.history.redoList.length,
+  }));
+
+test('a first run shows the Japanese interface and draws the blank document, which is autosaved', async () => {
+  const page = await openEditor();
+  const seen = await page.evaluate(() => ({
+    title: document.title,
+    overlay: document.getElementById('overlay-title')?.textContent,
+    language: window.__lumivex.state.language,
+    name: window.__lumivex.state.config.name,
+    developerMode: window.__lumivex.state.developerMode,
+    canvasInViewer: document.querySelector('#viewer-panel > canvas') !== null,
+  }));
+  assert.deepEqual(seen, {
+    title: 'ルミヴェクス NIVO',
+    overlay: 'ルミヴェクス NIVO',
+    language: 'ja',
+    name: '新規アルカニクス',
+    developerMode: false,
+    canvasInViewer: true,
+  });
+  assert.ok((await countLitPixels(page, '#viewer-panel canvas')) > 2000, 'the figure is drawn');
+  const stored = await snapshot(page);
+  assert.equal(stored.autosave, stored.config);
+  assert.equal(stored.undo, 1);
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
+
+test('an edit is undone with Ctrl+Z and redone with Ctrl+Y and Ctrl+Shift+Z', async () => {
+  const page = await openEditor();
+  const start = await snapshot(page);
+  await page.evaluate(() => {
+    const { state, rebuild } = window.__lumivex;
+    state.config.layers[0].children[0].params = { ...state.config.layers[0].children[0].params, radius: 0.42 };
+    rebuild();
+  });
+  const edited = await snapshot(page);
+  assert.notEqual(edited.config, start.config);
+  assert.equal(edited.autosave, edited.config);
+
+  await page.keyboard.press('Control+z');
+  const undone = await snapshot(page);
+  assert.equal(undone.config, start.config);
+  assert.equal(undone.autosave, start.config);
+  assert.deepEqual([undone.undo, undone.redo], [1, 1]);
+
+  await page.keyboard.press('Control+z');
+  assert.equal((await snapshot(page)).config, start.config, 'the first document cannot be undone');
+
+  await page.keyboard.press('Control+y');
+  const redone = await snapshot(page);
+  assert.equal(redone.config, edited.config);
+  assert.equal(redone.autosave, edited.config);
+
+  await page.keyboard.press('Control+z');
+  await page.keyboard.press('Control+Shift+Z');
+  assert.equal((await snapshot(page)).config, edited.config);
+
+  await page.keyboard.press('Control+z');
+  await page.keyboard.press('Control+Z'); // Caps Lock without Shift: no shortcut
+  assert.equal((await snapshot(page)).config, start.config);
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
+
+test('a stored autosave is shown and the stored language "en" names a new document in English', async () => {
+  const page = await openEditor({
+    init: () => {
+      if (!sessionStorage.getItem('seeded')) {
+        sessionStorage.setItem('seeded', '1');
+        localStorage.setItem('lumivex-language', 'en');
+      }
+    },
+  });
+  const first = await page.evaluate(() => [window.__lumivex.state.config.name, document.title]);
+  assert.deepEqual(first, ['New Arcanix', 'Lumivex NIVO']);
+
+  await page.evaluate(() => {
+    window.__lumivex.state.config.name = 'Kept';
+    window.__lumivex.rebuild();
+  });
+  await page.reload();
+  await page.waitForFunction(() => window.__lumivex);
+  const second = await page.evaluate(() => ({
+    name: window.__lumivex.state.config.name,
+    undo: window.__lumivex.history.undoList.length,
+  }));
+  assert.deepEqual(second, { name: 'Kept', undo: 1 });
+  await page.keyboard.press('Control+z');
+  assert.equal(await page.evaluate(() => window.__lumivex.state.config.name), 'Kept');
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
+
+test('a storage that throws on every access still starts, draws and edits', async () => {
+  const page = await openEditor({
+    init: () => {
+      const fail = () => {
+        throw new DOMException('denied', 'SecurityError');
+      };
+      for (const name of ['getItem', 'setItem', 'removeItem', 'clear', 'key']) Storage.prototype[name] = fail;
+      Object.defineProperty(window, 'localStorage', { get: fail, configurable: true });
+    },
+  });
+  const seen = await page.evaluate(() => {
+    const { state, rebuild, history } = window.__lumivex;
+    const name = state.config.name;
+    state.config.name = 'edited';
+    rebuild();
+    return { name, language: state.language, undo: history.undoList.length };
+  });
+  assert.deepEqual(seen, { name: '新規アルカニクス', language: 'ja', undo: 2 });
+  assert.ok((await countLitPixels(page, '#viewer-panel canvas')) > 2000);
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
+
+test('300 rebuilds leave the renderer holding as many geometries and textures as before', async () => {
+  // A small viewport keeps 300 software-rendered frames quick.
+  const page = await openEditor({ viewport: { width: 640, height: 400 } });
+  await page.evaluate(() => {
+    window.__lumivex.state._selectedLayerId = window.__lumivex.state.config.layers[0].id;
+  });
+  await nextFrame(page);
+  await nextFrame(page);
+  const memory = () => page.evaluate(() => ({ ...window.__lumivex.viewer.renderer.info.memory }));
+  const before = await memory();
+  assert.ok(await page.evaluate(() => window.__lumivex.viewer.highlight?.visible), 'the outline is drawn');
+  for (let i = 0; i < 300; i += 1) {
+    await page.evaluate(() => window.__lumivex.rebuild());
+    await nextFrame(page);
+  }
+  await nextFrame(page);
+  assert.deepEqual(await memory(), before);
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
+
+const viewerSize = (page) =>
+  page.evaluate(() => {
+    const panel = document.getElementById('viewer-panel').getBoundingClientRect();
+    const canvas = document.querySelector('#viewer-panel canvas');
+    const { camera } = window.__lumivex.viewer;
+    return {
+      panel: [Math.floor(panel.width), Math.floor(panel.height)],
+      canvas: [canvas.width / devicePixelRatio, canvas.height / devicePixelRatio],
+      aspect: camera.aspect,
+    };
+  });
+
+function assertFollows(size, message) {
+  assert.deepEqual(size.canvas, size.panel, message);
+  assert.ok(Math.abs(size.aspect - size.panel[0] / size.panel[1]) < 1e-9, message);
+}
+
+async function drag(page, id, dx, dy) {
+  const box = await page.locator(`#${id}`).boundingBox();
+  const x = box.x + box.width / 2;
+  const y = box.y + box.height / 2;
+  await page.mouse.move(x, y);
+  await page.mouse.down();
+  await page.mouse.move(x + dx / 2, y + dy / 2);
+  await page.mouse.move(x + dx, y + dy);
+  await page.mouse.up();
+  return { x: x + dx, y: y + dy };
+}
+
+const rectOf = (page, id) => page.evaluate((el) => document.getElementById(el).getBoundingClientRect().toJSON(), id);
+
+test('the viewer follows a window resize and the library and editor splitters', async () => {
+  const page = await openEditor();
+  const start = await viewerSize(page);
+  assertFollows(start, 'at start');
+
+  await page.setViewportSize({ width: 1000, height: 640 });
+  await nextFrame(page);
+  const resized = await viewerSize(page);
+  assertFollows(resized, 'after a window resize');
+  assert.ok(resized.panel[0] < start.panel[0]);
+
+  const root = await rectOf(page, 'app-root');
+  const editorBefore = (await rectOf(page, 'editor-panel')).width;
+  const end = await drag(page, 'panel-splitter', -100, 0);
+  const editorAfter = (await rectOf(page, 'editor-panel')).width;
+  assert.equal(editorAfter, Math.round(root.right - end.x));
+  const afterEditor = await viewerSize(page);
+  assertFollows(afterEditor, 'after the editor splitter');
+  assert.equal(afterEditor.panel[0], resized.panel[0] - (editorAfter - editorBefore));
+
+  const libraryBefore = (await rectOf(page, 'library-panel')).width;
+  const libraryEnd = await drag(page, 'library-splitter', 60, 0);
+  const libraryAfter = (await rectOf(page, 'library-panel')).width;
+  assert.equal(libraryAfter, Math.round(libraryEnd.x - root.left));
+  const afterLibrary = await viewerSize(page);
+  assertFollows(afterLibrary, 'after the library splitter');
+  assert.equal(afterLibrary.panel[0], afterEditor.panel[0] - (libraryAfter - libraryBefore));
+
+  const cursor = await page.evaluate(() => document.body.style.cursor);
+  assert.equal(cursor, '', 'the page cursor is cleared after a drag');
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
+
+test('the layer list splitter sets the list height and keeps the viewer size', async () => {
+  const page = await openEditor();
+  const start = await viewerSize(page);
+  const height = async () => (await rectOf(page, 'layer-panel')).height;
+  const editor = await rectOf(page, 'editor-panel');
+  const end = await drag(page, 'layer-gui-splitter', 0, 120);
+  assert.equal(await height(), Math.round(end.y - editor.top));
+  assert.deepEqual(await viewerSize(page), start);
+  await drag(page, 'layer-gui-splitter', 0, -2000);
+  assert.equal(await height(), 80);
+  await page.context().close();
+});

@@ -1,0 +1,74 @@
+// Page start-up, in order. Steps whose modules the page does not have yet are absent.
+import { createBlankConfig, createDefaultLayer, normalizeConfigArcanixs, setLayerDefaultsDependencies } from '../model/index.js';
+import { addArcanix, stackVertically, replayIntro } from '../model/index.js';
+import { createTextDictionary, setTextDependencies, t, updateOverlayText } from '../editor/index.js';
+import {
+  loadConfigFromStorage,
+  loadDeveloperModeFromStorage,
+  loadLanguageFromStorage,
+  saveConfigToStorage,
+} from '../export/index.js';
+import {
+  createViewer,
+  initLayerGuiSplitter,
+  initLibrarySplitter,
+  initPanelSplitter,
+  renderLoop,
+  resizeViewer,
+} from '../viewer/index.js';
+import { createState } from './state.js';
+import { createHistory, pushHistory, redo, undo } from './history.js';
+import { createRebuild } from './rebuild.js';
+import { clearStaleSelection } from './selection.js';
+import { installKeyboardShortcuts } from './keyboard.js';
+
+export function startApp(win = window) {
+  const dictionary = createTextDictionary();
+  const viewer = createViewer(win);
+  const history = createHistory();
+
+  const language = loadLanguageFromStorage();
+  const state = createState({
+    language,
+    config: normalizeConfigArcanixs(createBlankConfig(language)),
+    developerMode: loadDeveloperModeFromStorage(),
+    actions: { addArcanix, stackVertically, replayIntro },
+  });
+  setTextDependencies({ state, dictionary });
+
+  const autosave = loadConfigFromStorage();
+  if (autosave) state.config = normalizeConfigArcanixs(autosave);
+
+  const saveConfig = () => saveConfigToStorage(state.config);
+  const recordHistory = () => pushHistory(history, state.config);
+  const rebuild = createRebuild({ viewer, state, saveConfig, recordHistory });
+  // Until the layer list and parameter panels exist, refreshing them means only keeping the
+  // selection consistent with the document.
+  const updateLayersGUI = () => clearStaleSelection(state);
+  const restoreSnapshot = (text) => {
+    state.config = normalizeConfigArcanixs(JSON.parse(text));
+    rebuild();
+    updateLayersGUI();
+  };
+
+  setLayerDefaultsDependencies({ state, t, rebuild, updateLayersGUI, createDefaultLayer });
+
+  updateOverlayText();
+  rebuild();
+
+  const resize = () => resizeViewer(viewer);
+  initPanelSplitter(resize, win.document);
+  initLibrarySplitter(resize, win.document);
+  initLayerGuiSplitter(win.document);
+
+  resize();
+  renderLoop(viewer, () => state._selectedLayerId);
+
+  installKeyboardShortcuts(win, {
+    undo: () => undo(history, restoreSnapshot),
+    redo: () => redo(history, restoreSnapshot),
+  });
+  win.addEventListener('resize', resize);
+
+  return { state, viewer, history, rebuild, updateLayersGUI };
+}
