@@ -86,10 +86,10 @@ test('builder arguments take the assembler substitutes only for absent or null p
   assembler.assemble(
     doc([
       circle([
-        layer('Effect', 'LightPillar', { height: null, opacity: 0.5 }),
-        layer('Ring', 'Segmented', { radius: 1 }),
-        layer('Shape', 'Circle', { radius: 0.4 }),
-        layer('Rune', 'Ring', { radius: 1, count: 3, seed: null }),
+        bare('Effect', 'LightPillar', { height: null, opacity: 0.5 }),
+        bare('Ring', 'Segmented', { radius: 1 }),
+        bare('Shape', 'Circle', { radius: 0.4 }),
+        bare('Rune', 'Ring', { radius: 1, count: 3, seed: null }),
       ]),
     ]),
   );
@@ -103,12 +103,12 @@ test('builder arguments take the assembler substitutes only for absent or null p
   assert.equal(argsOf('Rune_Ring')[3], 42);
 });
 
-function layer(type, style, params) {
+function bare(type, style, params) {
   return { id: `${type}-${style}`, type, style, params };
 }
 
 test('a transform sets position, rotation and scale, with 0 or NaN scale components counting as 1', () => {
-  const aura = layer('Effect', 'Aura', { radius: 1 });
+  const aura = bare('Effect', 'Aura', { radius: 1 });
   aura.id = 'aura';
   aura.transform = { position: { x: 1, y: NaN, z: 0.3 }, rotation: { z: 0.5 }, scale: { x: 0, y: 2, z: NaN } };
   const object = layerObject(assemble(doc([circle([aura])])).root, 'aura');
@@ -118,9 +118,9 @@ test('a transform sets position, rotation and scale, with 0 or NaN scale compone
 });
 
 test('an aura keeps its builder offset unless a transform position replaces it', () => {
-  const plain = layer('Effect', 'Aura', { radius: 1 });
+  const plain = bare('Effect', 'Aura', { radius: 1 });
   plain.id = 'plain';
-  const moved = { ...layer('Effect', 'Aura', { radius: 1 }), id: 'moved', transform: { position: { x: 0, y: 0, z: 0.2 } } };
+  const moved = { ...bare('Effect', 'Aura', { radius: 1 }), id: 'moved', transform: { position: { x: 0, y: 0, z: 0.2 } } };
   const { root } = assemble(doc([circle([plain, moved])]));
   assert.equal(layerObject(root, 'plain').position.z, -0.05);
   assert.equal(layerObject(root, 'moved').position.z, 0.2);
@@ -218,4 +218,26 @@ test('each assemble builds everything anew and replaces group, animations and do
   assert.equal(assembler.animations.length, 1);
   assert.notEqual(layerObject(first, 'b').material, layerObject(second, 'b').material);
   assert.equal(assembler.group, second);
+});
+
+test('every built-in preset assembles without complaint and animates to finite poses', async (t) => {
+  const { BUILTIN_PRESETS, normalizeConfigArcanixs } = await import('../../web/model/index.js');
+  const warn = t.mock.method(console, 'warn');
+  const error = t.mock.method(console, 'error');
+  for (const [key, preset] of Object.entries(BUILTIN_PRESETS)) {
+    const config = normalizeConfigArcanixs(structuredClone(preset));
+    const { root, animate } = assemble(config);
+    let layerCount = 0;
+    root.traverse((node) => {
+      if (node.userData.layerId !== undefined) layerCount += 1;
+    });
+    assert.ok(layerCount > 3, key);
+    for (const time of [0, 0.4, 1.7, 6]) animate(time);
+    root.traverse((node) => {
+      const values = [...node.position.toArray(), ...node.scale.toArray(), node.rotation.z, node.material?.opacity ?? 0];
+      assert.ok(values.every(Number.isFinite), `${key}: ${node.userData.layerId}`);
+    });
+  }
+  assert.deepEqual(error.mock.calls.map((c) => c.arguments[0]), []);
+  assert.deepEqual(warn.mock.calls.map((c) => c.arguments[0]), []);
 });
