@@ -100,8 +100,13 @@ const absentCounts = [
 ];
 
 for (const [name, build] of absentCounts) {
-  test(`an absent ${name}, which has no default, throws the same clear error`, () => {
-    assert.throws(build, /must be a finite number no greater than 100000/);
+  test(`an absent ${name}, which has no default, builds an empty object`, () => {
+    const built = build();
+    const drawn = [];
+    built.traverse((o) => {
+      if (o.geometry) drawn.push(o.geometry.getAttribute('position')?.count ?? 0);
+    });
+    assert.equal(drawn.reduce((a, b) => a + b, 0), 0);
   });
 }
 

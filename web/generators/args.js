@@ -17,11 +17,13 @@ export function asOptions(options) {
 }
 
 // Guards a loop bound against values that would hang the page or exhaust
-// memory (Infinity from `1e999` in a JSON file, absurdly large counts). An
-// absent bound is refused too: it has no finite value. Returns the bound as
-// the number the loop compares against.
+// memory (Infinity from `1e999` in a JSON file, absurdly large counts).
+// An absent bound (undefined or null) runs no iteration, as a comparison with
+// it would: -Infinity keeps both `k < n` and `k <= n` false, so the layer draws
+// nothing while its children still draw. Returns the bound the loop compares against.
 export function checkLoopBound(bound, builder, what) {
-  const n = bound === undefined || bound === null ? NaN : Number(bound);
+  if (bound === undefined || bound === null) return -Infinity;
+  const n = Number(bound);
   if (!Number.isFinite(n) || n > MAX_LOOP_COUNT) {
     throw new Error(
       `${builder}: ${what} must be a finite number no greater than ${MAX_LOOP_COUNT}, got ${String(bound)}`,
