@@ -1,0 +1,252 @@
+// End-to-end runs of the real program under Xvfb through the test-only launcher.
+//   node shell-e2e.mjs LAUNCHER CASE
+// Each case starts the program (with scripted dialogs and a page script where it needs them) in
+// a fresh user folder and checks what it wrote, answered and exited with.
+import { spawnSync } from 'node:child_process';
+import { mkdtempSync, writeFileSync, readFileSync, existsSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import assert from 'node:assert/strict';
+
+const [launcher, caseName] = process.argv.slice(2);
+const home = mkdtempSync(join(tmpdir(), 'lumivex-e2e-'));
+
+// Runs the launcher once; answers its exit code, its JSON lines and its error output.
+function runShell({ script, dialogs, close = true, failContext = false } = {}) {
+  const args = [];
+  if (script !== undefined) {
+    writeFileSync(join(home, 'script.js'), script);
+    args.push('--script', join(home, 'script.js'));
+  }
+  if (dialogs !== undefined) {
+    writeFileSync(join(home, 'dialogs.txt'), dialogs.join('\n'));
+    args.push('--dialogs', join(home, 'dialogs.txt'));
+  }
+  if (close) args.push('--close');
+  if (failContext) args.push('--fail-context');
+  const run = spawnSync('xvfb-run', ['-a', '-s', '-screen 0 1280x1024x24', launcher, ...args], {
+    encoding: 'utf8',
+    timeout: 60000,
+    env: {
+      ...process.env,
+      XDG_DATA_HOME: join(home, 'data'),
+      XDG_CACHE_HOME: join(home, 'cache'),
+      XDG_CONFIG_HOME: join(home, 'config'),
+      NO_AT_BRIDGE: '1',
+    },
+  });
+  const lines = run.stdout
+    .split('\n')
+    .filter((line) => line.startsWith('{'))
+    .map((line) => JSON.parse(line));
+  const result = lines.find((line) => 'result' in line || 'scriptError' in line);
+  return {
+    status: run.status,
+    stderr: run.stderr,
+    lines,
+    result: result?.result,
+    scriptError: result?.scriptError,
+    window: lines.find((line) => 'window' in line)?.window,
+    dialogs: lines.filter((line) => 'dialog' in line),
+  };
+}
+
+function checked(run) {
+  assert.equal(run.scriptError, undefined, `page script failed: ${run.scriptError}`);
+  assert.equal(run.status, 0, `exit code ${run.status}: ${run.stderr}`);
+  return run;
+}
+
+// Page-side helper: a command's answer or its rejection, as a record.
+const settle = `
+  const settle = (cmd, args) => window.__lumivexBridge.invoke(cmd, args).then(
+    (ok) => ({ ok }), (error) => ({ error, type: typeof error }));
+`;
+
+const cases = {
+  'page-is-served-from-the-embedded-assets'() {
+    const run = checked(runShell({
+      script: `
+        const main = document.querySelector('script[type=module]')?.getAttribute('src');
+        const page = await fetch('/');
+        const missing = await fetch('/no/such/page');
+        const script = main ? await fetch(main + '?v=2') : null;
+        return {
+          href: location.href,
+          secure: isSecureContext,
+          bridge: typeof window.__lumivexBridge?.invoke,
+          label: window.__lumivexBridge?.label,
+          pageType: page.headers.get('content-type'),
+          allowOrigin: page.headers.get('access-control-allow-origin'),
+          pageText: (await page.text()).slice(0, 15).toLowerCase(),
+          missingType: missing.headers.get('content-type'),
+          scriptType: script?.headers.get('content-type'),
+          scriptStatus: script?.status,
+        };`,
+    }));
+    assert.deepEqual(run.result, {
+      href: 'lumivex://localhost/index.html',
+      secure: true,
+      bridge: 'function',
+      label: 'main',
+      pageType: 'text/html',
+      allowOrigin: 'lumivex://localhost',
+      pageText: '<!doctype html>',
+      missingType: 'text/html',
+      scriptType: 'text/javascript',
+      scriptStatus: 200,
+    });
+    assert.deepEqual(run.window, { title: 'ルミヴェクス NIVO', width: 800, height: 600 });
+  },
+
+  'local-storage-survives-a-restart'() {
+    // Written just before the window closes: the next start must still see it.
+    const value = `kept-${Date.now()}`;
+    checked(runShell({ script: `localStorage.setItem('lumivex-e2e', ${JSON.stringify(value)}); return true;` }));
+    const second = checked(runShell({ script: `return localStorage.getItem('lumivex-e2e');` }));
+    assert.equal(second.result, value);
+  },
+
+  'alert-returns-at-once-and-confirm-answers-the-choice'() {
+    // The alert's dialog never closes: the script only goes on because alert does not wait.
+    const run = checked(runShell({
+      dialogs: ['hold', 'accept', 'cancel'],
+      script: `
+        const returned = alert(42);
+        const accepted = confirm(new Error('boom'));
+        const isPromise = accepted instanceof Promise;
+        return { returned: returned ?? 'nothing', isPromise, first: await accepted, second: await confirm('<b>%s</b>') };`,
+    }));
+    assert.deepEqual(run.result, { returned: 'nothing', isPromise: true, first: true, second: false });
+    assert.deepEqual(run.dialogs.map((d) => [d.dialog, d.message]), [
+      ['message', '42'],
+      ['confirm', 'Error: boom'],
+      ['confirm', '<b>%s</b>'],
+    ]);
+  },
+
+  'files-are-saved-in-pieces-and-read-back-through-the-native-commands'() {
+    const small = join(home, 'out', 'new', 'small.png');
+    const big = join(home, 'out', 'big.glb');
+    const text = join(home, 'out', 'doc.json');
+    const run = checked(runShell({
+      dialogs: [`path ${small}`, `path ${big}`, `path ${text}`, `path ${text}`, 'cancel'],
+      script: `${settle}
+        const save = (name) => window.__lumivexBridge.invoke('plugin:dialog|save',
+          { options: { defaultPath: name, filters: [{ name: 'PNG', extensions: ['png'] }] } });
+        const bytes = (n) => Uint8Array.from({ length: n }, (_, i) => (i * 7 + (i >> 18)) & 255);
+        const smallPath = await save('arcanix/x\\u0000y.png');
+        const first = await settle('save_binary_file', { path: smallPath, data: bytes(1000) });
+        const bigPath = await save('big.glb');
+        const all = bytes(262144 * 2 + 3);
+        const pieces = [];
+        for (let offset = 0; offset < all.length; offset += 262144) {
+          pieces.push(await settle('write_binary_file_chunk',
+            { path: bigPath, data: all.subarray(offset, offset + 262144), append: offset > 0 }));
+        }
+        const textPath = await save('doc.json');
+        const doc = JSON.stringify({ name: 'リング', layers: [] }, null, 2);
+        const saved = await settle('save_text_file', { path: textPath, content: doc });
+        const openPath = await window.__lumivexBridge.invoke('plugin:dialog|open',
+          { options: { multiple: false, filters: [{ name: 'JSON', extensions: ['json'] }] } });
+        const read = await settle('read_text_file', { path: openPath });
+        const cancelled = await window.__lumivexBridge.invoke('plugin:dialog|open', { options: {} });
+        const missing = await settle('read_text_file', { path: '${join(home, 'nope.json')}' });
+        return { first, pieces, saved, sameText: read.ok === doc, cancelled, missing };`,
+    }));
+    assert.deepEqual(run.result, {
+      first: { ok: null },
+      pieces: [{ ok: null }, { ok: null }, { ok: null }],
+      saved: { ok: null },
+      sameText: true,
+      cancelled: null,
+      missing: { error: 'read failed: No such file or directory (os error 2)', type: 'string' },
+    });
+    const expected = (n) => Buffer.from(Uint8Array.from({ length: n }, (_, i) => (i * 7 + (i >> 18)) & 255));
+    assert.ok(readFileSync(small).equals(expected(1000)));
+    assert.ok(readFileSync(big).equals(expected(262144 * 2 + 3)));
+    assert.equal(JSON.parse(readFileSync(text, 'utf8')).name, 'リング');
+    // The suggested name reaches the dialog with "/" and NUL replaced.
+    assert.equal(run.dialogs[0].currentName, 'arcanix_x_y.png');
+    assert.deepEqual(run.dialogs[0].filters, [{ name: 'PNG', extensions: ['png'] }]);
+  },
+
+  'set-title-changes-the-native-window-title'() {
+    const run = checked(runShell({
+      script: `${settle} return settle('plugin:window|set_title', { label: 'main', value: 'リング - ルミヴェクス NIVO' });`,
+    }));
+    assert.deepEqual(run.result, { ok: null });
+    assert.equal(run.window.title, 'リング - ルミヴェクス NIVO');
+  },
+
+  'commands-outside-the-grants-are-refused-with-a-text'() {
+    const run = checked(runShell({
+      script: `${settle}
+        return [
+          await settle('plugin:window|set_size', { width: 10, height: 10 }),
+          await settle('plugin:shell|open', { path: '/' }),
+          await settle('plugin:fs|read_text_file', { path: '/etc/hostname' }),
+          await settle('plugin:dialog|ask', { message: 'ok?' }),
+          await settle('no_such_command', {}),
+          await settle('save_text_file', { content: 'x' }),
+        ];`,
+      dialogs: ['accept'],
+    }));
+    assert.deepEqual(run.result.slice(0, 5), [
+      { error: 'command plugin:window|set_size not allowed', type: 'string' },
+      { error: 'command plugin:shell|open not allowed', type: 'string' },
+      { error: 'command plugin:fs|read_text_file not found', type: 'string' },
+      { ok: true },
+      { error: 'command no_such_command not found', type: 'string' },
+    ]);
+    assert.equal(run.result[5].type, 'string');
+    assert.match(run.result[5].error, /path/);
+    assert.equal(run.window.height, 600, 'the refused resize left the window as it was');
+  },
+
+  'the-view-never-leaves-the-local-origin'() {
+    const run = checked(runShell({
+      script: `
+        const before = location.href;
+        for (const target of ['file:///etc/hostname', 'https://example.com/', 'http://127.0.0.1:9/']) {
+          const link = document.createElement('a');
+          link.href = target;
+          document.body.append(link);
+          link.click();
+          window.open(target);
+        }
+        location.href = 'file:///etc/hostname';
+        await new Promise((done) => setTimeout(done, 1000));
+        return { before, after: location.href };`,
+    }));
+    assert.deepEqual(run.result, { before: 'lumivex://localhost/index.html', after: 'lumivex://localhost/index.html' });
+  },
+
+  'closing-the-window-exits-with-0'() {
+    const run = runShell({});
+    assert.equal(run.status, 0, run.stderr);
+    assert.ok(run.window, 'the window was shown before it closed');
+  },
+
+  'a-failing-context-builder-exits-with-101-before-any-window'() {
+    const run = runShell({ failContext: true });
+    assert.equal(run.status, 101);
+    assert.match(run.stderr, /the generated application context failed during its creation: scripted failure/);
+    assert.equal(run.window, undefined);
+  },
+};
+
+const body = cases[caseName];
+if (!body) {
+  console.error(`unknown case ${caseName}; cases: ${Object.keys(cases).join(', ')}`);
+  process.exit(2);
+}
+try {
+  body();
+  console.log(`ok ${caseName}`);
+} catch (error) {
+  console.error(error);
+  process.exitCode = 1;
+} finally {
+  if (!process.exitCode && existsSync(home)) rmSync(home, { recursive: true, force: true });
+}
