@@ -115,12 +115,38 @@ test('mistyped theme numbers of a circle take the document value, else the defau
     [{ positionZ: '2' }, {}, 'positionZ', 0],
     [{ positionX: -1.5 }, {}, 'positionX', -1.5],
     [{ presetKey: 9 }, {}, 'presetKey', ''],
+    [{ opacity: Infinity }, { opacity: 0.7 }, 'opacity', 0.7],
+    [{ radius: -Infinity }, { radius: Infinity }, 'radius', 1.5],
+    [{ positionY: Infinity }, {}, 'positionY', 0],
   ];
   for (const [fields, doc, field, expected] of cases) {
     const circle = container(fields);
     normalizeArcanixContainer(circle, doc);
     assert.equal(circle[field], expected, `${field} of ${JSON.stringify(fields)}`);
   }
+});
+
+test('a number too large for JSON is repaired on load, so stored copies equal the live document', () => {
+  const text =
+    '{"opacity":1e999,"layers":[{"id":"x","type":"Ring"},{"type":"Group","style":"Container",' +
+    '"id":"c","radius":1e999,"positionZ":-1e999,"containerAnimation":{"duration":1e999,' +
+    '"postOrbit":{"speed":1e999}},"circleBackground":{"opacity":1e999}}]}';
+  const config = normalizeConfigArcanixs(JSON.parse(text));
+  const [loose, circle] = config.layers;
+  assert.deepEqual(
+    [loose.opacity, circle.opacity, circle.radius, circle.positionZ],
+    [1, 1, 1.5, 0],
+  );
+  assert.deepEqual(
+    [
+      circle.containerAnimation.duration,
+      circle.containerAnimation.postOrbit.speed,
+      circle.circleBackground.opacity,
+    ],
+    [1, 1, 0.5],
+  );
+  const stored = JSON.stringify(config);
+  assert.equal(JSON.stringify(normalizeConfigArcanixs(JSON.parse(stored))), stored);
 });
 
 test('a circle in a document of the default theme gets every default field in order', () => {

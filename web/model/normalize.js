@@ -10,8 +10,10 @@ import {
   createDefaultPostOrbit,
   isArcanixLayer,
 } from './records.js';
-import { isNonEmptyText, isNumber, isRecord, isUsableId } from './util.js';
+import { isFiniteNumber, isNonEmptyText, isRecord, isUsableId } from './util.js';
 
+// Numbers count only when finite: JSON reads 1e999 as Infinity, which every
+// stored copy (autosave, undo, library) would write back as null.
 const THEME_NUMBERS = [
   ['opacity', 1],
   ['radius', 1.5],
@@ -21,7 +23,7 @@ const THEME_NUMBERS = [
 
 function fillNumbers(record, defaults) {
   for (const [field, value] of defaults) {
-    if (!isNumber(record[field])) record[field] = value;
+    if (!isFiniteNumber(record[field])) record[field] = value;
   }
 }
 
@@ -63,7 +65,7 @@ function repairCircleBackground(container) {
   const bg = container.circleBackground;
   if (typeof bg.enabled !== 'boolean') bg.enabled = false;
   if (!isNonEmptyText(bg.color)) bg.color = '#000000';
-  if (!isNumber(bg.opacity)) bg.opacity = 0.5;
+  if (!isFiniteNumber(bg.opacity)) bg.opacity = 0.5;
 }
 
 export function normalizeArcanixContainer(container, config) {
@@ -76,8 +78,8 @@ export function normalizeArcanixContainer(container, config) {
     container.subColor = isNonEmptyText(doc.subColor) ? doc.subColor : '#ff00ff';
   }
   for (const [field, value] of THEME_NUMBERS) {
-    if (!isNumber(container[field])) {
-      container[field] = isNumber(doc[field]) ? doc[field] : value;
+    if (!isFiniteNumber(container[field])) {
+      container[field] = isFiniteNumber(doc[field]) ? doc[field] : value;
     }
   }
   fillNumbers(container, [
@@ -99,7 +101,7 @@ function containerForLooseLayers(config, loose) {
   if (isNonEmptyText(config.baseColor)) container.baseColor = config.baseColor;
   if (isNonEmptyText(config.subColor)) container.subColor = config.subColor;
   for (const [field] of THEME_NUMBERS) {
-    if (isNumber(config[field])) container[field] = config[field];
+    if (isFiniteNumber(config[field])) container[field] = config[field];
   }
   return container;
 }

@@ -5,11 +5,7 @@ export function isRecord(value) {
   return typeof value === 'object' && value !== null && !Array.isArray(value);
 }
 
-// "Not a number" in the repair rules: wrong type or NaN.
-export function isNumber(value) {
-  return typeof value === 'number' && !Number.isNaN(value);
-}
-
+// "Not a number" throughout the model: wrong type, NaN or ±Infinity.
 export function isFiniteNumber(value) {
   return typeof value === 'number' && Number.isFinite(value);
 }
