@@ -6,6 +6,7 @@ import {
   addTopLevelLayer,
   createArcanixContainer,
   createBlankConfig,
+  duplicateLayerInArray,
   flattenLayers,
   nextArcanixNumber,
   replayIntro,
@@ -58,6 +59,16 @@ test('adding a circle appends "arcanix-{n}" with three fresh children, then refr
     ['ring-5', 'shape-5', 'text-5'],
   );
   assert.equal(added.children[2].type, 'Rune');
+});
+
+test('a duplicated circle does not count towards the next circle number', () => {
+  const config = createBlankConfig('ja');
+  installFakeDependencies(config);
+  duplicateLayerInArray(config.layers, 'arcanix-1');
+  assert.match(config.layers[1].id, /^arcanix-1_copy_[0-9a-z]{4}$/);
+  assert.equal(nextArcanixNumber(), 2);
+  addArcanix();
+  assert.equal(config.layers[2].id, 'arcanix-2');
 });
 
 test('the layer actions read the document that is current at call time', () => {

@@ -1,6 +1,7 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import {
+  createArcanixContainer,
   createBlankConfig,
   flattenLayers,
   normalizeArcanixContainer,
@@ -59,6 +60,8 @@ test('loose layers are gathered in order into a first circle with the document t
     [circle.baseColor, circle.subColor, circle.opacity, circle.radius, circle.speed, circle.intensity],
     ['#123456', '#ff00ff', 0.5, 1.5, 3, 2],
   );
+  // Stored in the field order of every new circle.
+  assert.deepEqual(Object.keys(circle), Object.keys(createArcanixContainer(1, [])));
 });
 
 test('the circle for loose layers comes first and may share its id with a loaded circle', () => {

@@ -1,6 +1,7 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import {
+  BUILTIN_PRESETS,
   applyPresetToContainer,
   createArcanixContainer,
   createBlankConfig,
@@ -119,6 +120,19 @@ test('applying a preset fills theme and layers and leaves placement, entrance an
   assert.equal(circle.radius, 1.5);
   assert.equal(circle.children.length, 10);
   assert.equal(circle.children[0].id, 'classic-outer-ornate');
+});
+
+test('an applied preset keeps its layers exactly as the preset gives them, unfilled', () => {
+  const config = createBlankConfig('ja');
+  installFakeDependencies(config);
+  const circle = config.layers[0];
+  applyPresetToContainer(circle, 'celestial');
+  const applied = flattenLayers(circle.children);
+  const original = flattenLayers(BUILTIN_PRESETS.celestial.layers);
+  assert.equal(JSON.stringify(applied), JSON.stringify(original));
+  assert.deepEqual(applied[0].animation, { rotateSpeed: 0.03 });
+  assert.equal('pulseEnabled' in applied[0].animation, false);
+  assert.notEqual(applied[0], original[0]);
 });
 
 test('applying a preset to a non-circle or with an unknown key does nothing', () => {
