@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "core/app_config.h"
+#include "gtk/glib_ptr.h"
 
 namespace lumivex::gtk {
 
@@ -22,7 +23,10 @@ std::string origin_of(std::string_view address) {
   if (!uri || g_uri_get_host(uri.get()) == nullptr || *g_uri_get_host(uri.get()) == '\0') {
     return {};
   }
-  std::string origin = std::string(g_uri_get_scheme(uri.get())) + "://" + g_uri_get_host(uri.get());
+  // Scheme and host compare without case.
+  GCharPtr scheme(g_ascii_strdown(g_uri_get_scheme(uri.get()), -1));
+  GCharPtr host(g_ascii_strdown(g_uri_get_host(uri.get()), -1));
+  std::string origin = std::string(scheme.get()) + "://" + host.get();
   if (g_uri_get_port(uri.get()) != -1) origin += ":" + std::to_string(g_uri_get_port(uri.get()));
   return origin;
 }

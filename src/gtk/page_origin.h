@@ -5,7 +5,7 @@
 
 namespace lumivex::gtk {
 
-// "scheme://host[:port]" of an address, lower-cased as GLib parses it; empty when it has none.
+// "scheme://host[:port]" of an address, scheme and host in lower case; empty when it has none.
 std::string origin_of(std::string_view address);
 
 // Whether the address belongs to the application-local origin that serves the page.
