@@ -173,6 +173,30 @@ test('preset records keep the layer field order, with transform and repeat after
   ]);
 });
 
+test('every repeat and transform of the presets is placed on its layer', () => {
+  const placed = [];
+  for (const [key, preset] of Object.entries(BUILTIN_PRESETS)) {
+    for (const layer of flattenLayers(preset.layers)) {
+      if (layer.repeat) placed.push([key, layer.id, 'repeat', layer.repeat]);
+      if (layer.transform) placed.push([key, layer.id, 'transform', layer.transform]);
+    }
+  }
+  const turn = (sx, sy, rz) => ({ scale: { x: sx, y: sy, z: 1 }, rotation: { x: 0, y: 0, z: rz } });
+  const ring = (count, radius, startAngle) => ({ count, radius, startAngle, rotateToTangent: true });
+  assert.deepEqual(placed, [
+    ['demonic', 'demonic-vertex-flames', 'repeat', ring(5, 1.02, -Math.PI / 2)],
+    ['grand', 'grand-satellite-system', 'repeat', ring(4, 1.05, 0)],
+    ['celestial', 'orbit-ring-a', 'transform', turn(1.25, 1, 0.4)],
+    ['celestial', 'orbit-ring-b', 'transform', turn(1, 1.3, -0.6)],
+    ['celestial', 'orbit-ring-c', 'transform', turn(1.15, 1, 1.2)],
+    ['chrono', 'chrono-warp-ring-a', 'transform', turn(1.3, 0.85, 0.3)],
+    ['chrono', 'chrono-warp-ring-b', 'transform', turn(0.85, 1.25, -0.5)],
+    ['chrono', 'chrono-rift-nodes', 'repeat', ring(5, 0.88, 0)],
+    ['cyber', 'cyber-satellite-nodes', 'repeat', ring(6, 1.03, 0)],
+    ['bloom', 'bloom-orbit-buds', 'repeat', ring(5, 0.82, Math.PI / 10)],
+  ]);
+});
+
 test('angles given in fractions of pi are exact', () => {
   assert.equal(BUILTIN_PRESETS.cyber.layers[3].params.rotation, Math.PI / 8);
   assert.equal(BUILTIN_PRESETS.bloom.layers[5].repeat.startAngle, Math.PI / 10);
