@@ -32,8 +32,8 @@ std::string kind_of(const nlohmann::json& value) {
 }
 
 Error argument_error(std::string_view command, std::string_view key, const std::string& reason) {
-  return Error{"invalid args `" + std::string(key) + "` for command `" + std::string(command) +
-               "`: " + reason};
+  return Error{"bad argument `" + std::string(key) + "` of command " + std::string(command) + ": " +
+               reason};
 }
 
 // Looks up `key`; a missing key or a non-object argument gives the missing-key error.
@@ -43,7 +43,7 @@ Result<const nlohmann::json*> field(std::string_view command, const nlohmann::js
     auto it = args.find(key);
     if (it != args.end()) return &*it;
   }
-  return argument_error(command, key, "missing required key " + std::string(key));
+  return argument_error(command, key, "the key is missing");
 }
 
 Result<std::string> text_field(std::string_view command, const nlohmann::json& args,
@@ -51,8 +51,7 @@ Result<std::string> text_field(std::string_view command, const nlohmann::json& a
   auto value = field(command, args, key);
   if (!value) return Error{value.error()};
   if (!value.value()->is_string()) {
-    return argument_error(command, key,
-                          "invalid type: " + kind_of(*value.value()) + ", expected a string");
+    return argument_error(command, key, "expected a string, found " + kind_of(*value.value()));
   }
   return value.value()->get<std::string>();
 }
@@ -62,8 +61,7 @@ Result<bool> bool_field(std::string_view command, const nlohmann::json& args,
   auto value = field(command, args, key);
   if (!value) return Error{value.error()};
   if (!value.value()->is_boolean()) {
-    return argument_error(command, key,
-                          "invalid type: " + kind_of(*value.value()) + ", expected a boolean");
+    return argument_error(command, key, "expected true or false, found " + kind_of(*value.value()));
   }
   return value.value()->get<bool>();
 }
@@ -85,8 +83,7 @@ Result<std::vector<std::uint8_t>> bytes_field(std::string_view command, const nl
   if (!value) return Error{value.error()};
   const nlohmann::json& array = *value.value();
   if (!array.is_array()) {
-    return argument_error(command, key,
-                          "invalid type: " + kind_of(array) + ", expected a sequence of bytes");
+    return argument_error(command, key, "expected an array of bytes, found " + kind_of(array));
   }
   std::vector<std::uint8_t> bytes;
   bytes.reserve(array.size());
@@ -94,8 +91,8 @@ Result<std::vector<std::uint8_t>> bytes_field(std::string_view command, const nl
     auto byte = as_byte(array[i]);
     if (!byte) {
       return argument_error(command, key,
-                            "invalid value: " + kind_of(array[i]) + " at index " +
-                                std::to_string(i) + ", expected an integer from 0 to 255");
+                            "expected an integer from 0 to 255 at index " + std::to_string(i) +
+                                ", found " + kind_of(array[i]));
     }
     bytes.push_back(*byte);
   }
@@ -142,7 +139,7 @@ Result<FileCommand> decode_file_command(std::string_view name, const nlohmann::j
     if (!path) return Error{path.error()};
     return FileCommand{ReadTextFileArgs{std::move(path).value()}};
   }
-  return Error{"command " + std::string(name) + " not found"};
+  return Error{"unknown command " + std::string(name)};
 }
 
 }  // namespace lumivex

@@ -220,12 +220,34 @@ TEST(FileCommands, MissingOrMistypedKeysFailOnTheFirstBadKeyAndTouchNothing) {
     EXPECT_TRUE(answer.handled) << where;
     EXPECT_FALSE(answer.value) << where;
     ASSERT_TRUE(answer.error) << where;
-    EXPECT_EQ(
-        answer.error->rfind("invalid args `" + c.key + "` for command `" + c.command + "`: ", 0),
-        0u)
+    EXPECT_EQ(answer.error->rfind("bad argument `" + c.key + "` of command " + c.command + ": ", 0),
+              0u)
         << *answer.error;
   }
   EXPECT_EQ(entries_in(dir.path()), 0u);
+}
+
+TEST(FileCommands, ArgumentErrorsSayWhatWasWrong) {
+  struct Case {
+    std::string command;
+    json args;
+    std::string error;
+  } cases[] = {
+      {"save_text_file", json::object(),
+       "bad argument `path` of command save_text_file: the key is missing"},
+      {"read_text_file",
+       {{"path", 7}},
+       "bad argument `path` of command read_text_file: expected a string, found the integer 7"},
+      {"save_binary_file",
+       {{"path", "/nowhere/x"}, {"data", {1, 256}}},
+       "bad argument `data` of command save_binary_file: expected an integer from 0 to 255 at "
+       "index 1, found the integer 256"},
+      {"write_binary_file_chunk",
+       {{"path", "/nowhere/x"}, {"data", {1}}, {"append", "true"}},
+       "bad argument `append` of command write_binary_file_chunk: expected true or false, found "
+       "a string"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(call(c.command, c.args).error.value_or(""), c.error);
 }
 
 TEST(FileCommands, KeysTheCommandDoesNotNameAreIgnored) {

@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   lumivex::CommandCall call{name, args, [&](nlohmann::json) { ++answers; },
                             [&](std::string error) {
                               ++answers;
-                              rejected = error.rfind("invalid args `", 0) == 0;
+                              rejected = error.rfind("bad argument `", 0) == 0;
                             }};
   bool handled = lumivex::handle_native_command(call);
   check(handled == lumivex::is_file_command(name));

@@ -80,6 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   lumivex::PageResponse bare = lumivex::serve_page_request(t.without_index, address);
   check(bare.status == 200 || bare.status == 500);
-  check(bare.status == 500 || std::string(bare.body.begin(), bare.body.end()) == "export default 1;");
+  check(bare.status == 500 ||
+        std::string(bare.body.begin(), bare.body.end()) == "export default 1;");
   return 0;
 }
