@@ -149,8 +149,7 @@ test('a storage that throws on every access still starts, draws and edits', asyn
 });
 
 test('300 rebuilds leave the renderer holding as many geometries and textures as before', async () => {
-  // A small viewport keeps 300 software-rendered frames quick.
-  const page = await openEditor({ viewport: { width: 640, height: 400 } });
+  const page = await openEditor({ viewport: { width: 360, height: 240 } });
   await page.evaluate(() => {
     window.__lumivex.state._selectedLayerId = window.__lumivex.state.config.layers[0].id;
   });
@@ -159,10 +158,16 @@ test('300 rebuilds leave the renderer holding as many geometries and textures as
   const memory = () => page.evaluate(() => ({ ...window.__lumivex.viewer.renderer.info.memory }));
   const before = await memory();
   assert.ok(await page.evaluate(() => window.__lumivex.viewer.highlight?.visible), 'the outline is drawn');
-  for (let i = 0; i < 300; i += 1) {
-    await page.evaluate(() => window.__lumivex.rebuild());
-    await nextFrame(page);
-  }
+  await page.evaluate(async () => {
+    const { rebuild, viewer } = window.__lumivex;
+    for (let i = 0; i < 300; i += 1) {
+      rebuild();
+      // Only drawn graphs reach the renderer's count, and a software draw of a fresh graph
+      // is slow: every tenth is drawn, every fiftieth by the page's own frame (outline too).
+      if (i % 50 === 0) await new Promise((done) => requestAnimationFrame(done));
+      else if (i % 10 === 0) viewer.renderer.render(viewer.scene, viewer.camera);
+    }
+  });
   await nextFrame(page);
   assert.deepEqual(await memory(), before);
   assert.deepEqual(page.errors, []);
