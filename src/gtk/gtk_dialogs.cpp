@@ -107,6 +107,9 @@ void show_message(GtkWindow* parent, const MessageRequest& request, ChoiceAnswer
                             : request.kind == MessageKind::Ask     ? "Question"
                                                                    : "Message";
   gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
+  // Enter accepts, as in a browser's own alert and confirm.
+  gtk_dialog_set_default_response(
+      GTK_DIALOG(dialog), request.kind == MessageKind::Ask ? GTK_RESPONSE_YES : GTK_RESPONSE_OK);
   attach_answer(dialog, std::move(answer));
   g_signal_connect(dialog, "response", G_CALLBACK(on_message_response), nullptr);
   gtk_widget_show(dialog);
