@@ -102,6 +102,10 @@ Status save_bytes_to_path(const std::string& path, std::span<const std::uint8_t>
   if (auto parent = ensure_parent_folder(path); !parent) return parent;
 
   const std::string target = resolve_target(path);
+  // Replacing by rename would bypass a read-only file's protection, which an in-place write keeps.
+  if (::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0) {
+    return failure("write", errno);
+  }
   std::filesystem::path folder = std::filesystem::path(target).parent_path();
   std::string name = std::filesystem::path(target).filename().string();
   std::string temp =

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
@@ -297,6 +298,17 @@ TEST(FileCommands, AnOverwriteKeepsTheFileModeAndLeavesNoTemporaryFile) {
   EXPECT_EQ(st.st_mode & 0777, 0640u);
   EXPECT_EQ(slurp(path), "new");
   EXPECT_EQ(entries_in(dir.path()), 1u);
+}
+
+TEST(FileCommands, AReadOnlyFileIsNotReplaced) {
+  if (::geteuid() == 0) GTEST_SKIP() << "file modes do not bind the superuser";
+  TempDir dir;
+  std::string path = dir / "locked.txt";
+  spit(path, "old");
+  ::chmod(path.c_str(), 0444);
+  EXPECT_EQ(call("save_text_file", {{"path", path}, {"content", "new"}}).error.value_or(""),
+            "write failed: " + os_message(EACCES));
+  EXPECT_EQ(slurp(path), "old");
 }
 
 TEST(FileCommands, WritingThroughASymbolicLinkReplacesTheFileItNames) {
