@@ -4,7 +4,9 @@
 set -euo pipefail
 launcher=$1
 work=$(mktemp -d)
+pid=
 trap 'kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'echo "failed at line $LINENO"; cat "$work/out" "$work/err" 2>/dev/null' ERR
 export XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache NO_AT_BRIDGE=1
 target=$work/smoke.json
 
