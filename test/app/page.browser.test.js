@@ -251,3 +251,41 @@ test('the layer list splitter sets the list height and keeps the viewer size', a
   assert.equal(await height(), 80);
   await page.context().close();
 });
+
+test('every rebuild restarts the animation time, which the frames then advance', async () => {
+  const page = await openEditor({ viewport: { width: 480, height: 320 } });
+  await nextFrame(page);
+  await nextFrame(page);
+  const times = await page.evaluate(async () => {
+    const { viewer, rebuild } = window.__lumivex;
+    const before = viewer.totalTime;
+    rebuild();
+    const reset = viewer.totalTime;
+    await new Promise((done) => setTimeout(done, 300));
+    await new Promise((done) => requestAnimationFrame(done));
+    return { before, reset, later: viewer.totalTime };
+  });
+  assert.ok(times.before > 0);
+  assert.equal(times.reset, 0);
+  assert.ok(times.later >= 0.25, `advanced to ${times.later}`);
+  await page.context().close();
+});
+
+test('undo and redo keep the selection only while its layer exists', async () => {
+  const page = await openEditor({ viewport: { width: 480, height: 320 } });
+  const selections = await page.evaluate(() => {
+    const { state, rebuild } = window.__lumivex;
+    const circle = state.config.layers[0];
+    const chosen = circle.children[0].id;
+    state._selectedLayerId = chosen;
+    circle.children.splice(0, 1);
+    rebuild();
+    return chosen;
+  });
+  const selected = () => page.evaluate(() => window.__lumivex.state._selectedLayerId);
+  await page.keyboard.press('Control+z');
+  assert.equal(await selected(), selections);
+  await page.keyboard.press('Control+y');
+  assert.equal(await selected(), null);
+  await page.context().close();
+});
