@@ -1,4 +1,4 @@
-// Page start-up, in order. Steps whose modules the page does not have yet are absent.
+// Page start-up. The order matters: each step uses what the steps before it made.
 import { createBlankConfig, createDefaultLayer, normalizeConfigArcanixs, setLayerDefaultsDependencies } from '../model/index.js';
 import { addArcanix, stackVertically, replayIntro } from '../model/index.js';
 import { createTextDictionary, setTextDependencies, t, updateOverlayText } from '../editor/index.js';
