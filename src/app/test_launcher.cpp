@@ -6,7 +6,7 @@
 //
 // The script is the body of an async function run in the page once it has loaded; its result is
 // written as {"result": value} (or {"scriptError": text}), followed by {"window": {title, width,
-// height}} of the native window. --close then closes the window as a user would.
+// height, resizable, icon}} of the native window. --close then closes the window as a user would.
 #include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -43,10 +43,15 @@ void print_line(const nlohmann::json& line) {
 
 void report_window(GtkWindow* window) {
   GtkWidget* content = gtk_bin_get_child(GTK_BIN(window));
+  GdkPixbuf* icon = gtk_window_get_icon(window);
+  nlohmann::json icon_size = nullptr;
+  if (icon != nullptr) icon_size = {gdk_pixbuf_get_width(icon), gdk_pixbuf_get_height(icon)};
   print_line({{"window",
                {{"title", gtk_window_get_title(window)},
                 {"width", gtk_widget_get_allocated_width(content)},
-                {"height", gtk_widget_get_allocated_height(content)}}}});
+                {"height", gtk_widget_get_allocated_height(content)},
+                {"resizable", gtk_window_get_resizable(window) == TRUE},
+                {"icon", icon_size}}}});
 }
 
 void on_script_done(GObject* view, GAsyncResult* result, gpointer data) {

@@ -11,8 +11,13 @@ import assert from 'node:assert/strict';
 const [launcher, caseName] = process.argv.slice(2);
 const home = mkdtempSync(join(tmpdir(), 'lumivex-e2e-'));
 
+function withoutDisplay(env) {
+  const { DISPLAY, WAYLAND_DISPLAY, ...rest } = env;
+  return rest;
+}
+
 // Runs the launcher once; answers its exit code, its JSON lines and its error output.
-function runShell({ script, dialogs, close = true, failContext = false } = {}) {
+function runShell({ script, dialogs, close = true, failContext = false, displayless = false } = {}) {
   const args = [];
   if (script !== undefined) {
     writeFileSync(join(home, 'script.js'), script);
@@ -24,17 +29,24 @@ function runShell({ script, dialogs, close = true, failContext = false } = {}) {
   }
   if (close) args.push('--close');
   if (failContext) args.push('--fail-context');
-  const run = spawnSync('xvfb-run', ['-a', '-s', '-screen 0 1280x1024x24', launcher, ...args], {
-    encoding: 'utf8',
-    timeout: 60000,
-    env: {
-      ...process.env,
-      XDG_DATA_HOME: join(home, 'data'),
-      XDG_CACHE_HOME: join(home, 'cache'),
-      XDG_CONFIG_HOME: join(home, 'config'),
-      NO_AT_BRIDGE: '1',
-    },
-  });
+  const env = {
+    ...process.env,
+    XDG_DATA_HOME: join(home, 'data'),
+    XDG_CACHE_HOME: join(home, 'cache'),
+    XDG_CONFIG_HOME: join(home, 'config'),
+    NO_AT_BRIDGE: '1',
+  };
+  let run;
+  for (let attempt = 0; attempt < 3; attempt += 1) {
+    // xvfb-run -a can pick the same display as a parallel run; a random start makes that rare
+    // and a server that failed to start is tried again.
+    const display = String(100 + Math.floor(Math.random() * 20000));
+    const xvfb = ['-a', '-n', display, '-s', '-screen 0 1280x1024x24'];
+    run = displayless
+      ? spawnSync(launcher, args, { encoding: 'utf8', timeout: 60000, env: withoutDisplay(env) })
+      : spawnSync('xvfb-run', [...xvfb, launcher, ...args], { encoding: 'utf8', timeout: 60000, env });
+    if (!run.stderr.includes('Xvfb failed to start')) break;
+  }
   const lines = run.stdout
     .split('\n')
     .filter((line) => line.startsWith('{'))
@@ -47,6 +59,7 @@ function runShell({ script, dialogs, close = true, failContext = false } = {}) {
     result: result?.result,
     scriptError: result?.scriptError,
     window: lines.find((line) => 'window' in line)?.window,
+    stdout: run.stdout,
     dialogs: lines.filter((line) => 'dialog' in line),
   };
 }
@@ -96,7 +109,13 @@ const cases = {
       scriptType: 'text/javascript',
       scriptStatus: 200,
     });
-    assert.deepEqual(run.window, { title: 'ルミヴェクス NIVO', width: 800, height: 600 });
+    assert.deepEqual(run.window, {
+      title: 'ルミヴェクス NIVO',
+      width: 800,
+      height: 600,
+      resizable: true,
+      icon: [16, 16],
+    });
   },
 
   'local-storage-survives-a-restart'() {
@@ -234,6 +253,13 @@ const cases = {
     assert.match(run.stderr, /the generated application context failed during its creation: scripted failure/);
     assert.equal(run.window, undefined);
   },
+};
+
+cases['without-a-display-the-program-ends-with-101'] = () => {
+  const run = runShell({ displayless: true });
+  assert.equal(run.status, 101);
+  assert.match(run.stderr, /^error while running the application: cannot open a display/m);
+  assert.equal(run.window, undefined);
 };
 
 const body = cases[caseName];
