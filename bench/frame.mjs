@@ -37,10 +37,12 @@ function measurePreset({ json, frames, rebuilds }) {
   finish();
 
   const posed = [];
+  const poseOnly = [];
   const drawn = [];
   for (let i = 0; i < frames; i += 1) {
     let start = performance.now();
     root.userData.onAnimate(i / 60);
+    poseOnly.push(performance.now() - start);
     renderer.render(scene, camera);
     finish();
     posed.push(performance.now() - start);
@@ -50,7 +52,7 @@ function measurePreset({ json, frames, rebuilds }) {
     finish();
     drawn.push(performance.now() - start);
   }
-  return { rebuildTimes, posed, drawn, objects: renderer.info.render.calls };
+  return { rebuildTimes, posed, poseOnly, drawn, objects: renderer.info.render.calls };
 }
 
 const server = await startServer();
@@ -59,7 +61,7 @@ try {
   const page = await openPage(browser, `${server.url}/`, { viewport: { width: 1280, height: 800 } });
   await page.waitForFunction(() => window.__lumivex);
   console.log(`frames per preset: ${FRAMES}; times are medians in ms`);
-  console.log('preset'.padEnd(16), 'rebuild', 'frame', 'draw only', 'frame/draw', 'rebuild/draw', 'draw calls');
+  console.log('preset'.padEnd(16), 'rebuild', ' pose', 'frame', 'draw only', 'frame/draw', 'rebuild/draw', 'draw calls');
   for (const [key, preset] of Object.entries(BUILTIN_PRESETS)) {
     const json = JSON.stringify(normalizeConfigArcanixs(structuredClone(preset)));
     const result = await page.evaluate(measurePreset, { json, frames: FRAMES, rebuilds: REBUILDS });
@@ -73,6 +75,7 @@ try {
     console.log(
       key.padEnd(16),
       rebuildMs.toFixed(2).padStart(7),
+      median(result.poseOnly).toFixed(2).padStart(5),
       frameMs.toFixed(2).padStart(5),
       drawMs.toFixed(2).padStart(9),
       (frameMs / drawMs).toFixed(2).padStart(10),
