@@ -5,7 +5,7 @@
 import { spawnSync } from 'node:child_process';
 import { mkdtempSync, writeFileSync, readFileSync, existsSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { join, resolve } from 'node:path';
 import assert from 'node:assert/strict';
 
 const [launcher, caseName] = process.argv.slice(2);
@@ -75,6 +75,35 @@ const settle = `
   const settle = (cmd, args) => window.__lumivexBridge.invoke(cmd, args).then(
     (ok) => ({ ok }), (error) => ({ error, type: typeof error }));
 `;
+
+// The page's own file bridge and shell modules, loaded into the shell's page from blob addresses
+// (the built page only carries them once the editor calls them).
+function pageModulesScript() {
+  const source = (path) => JSON.stringify(readFileSync(resolve(import.meta.dirname, '../../web', path), 'utf8'));
+  return `
+    const load = (text, links = {}) => {
+      for (const [from, to] of Object.entries(links)) text = text.replaceAll(from, to);
+      return URL.createObjectURL(new Blob([text], { type: 'text/javascript' }));
+    };
+    const core = load(${source('platform/core.js')});
+    const dialog = load(${source('platform/dialog.js')}, { "'./core.js'": "'" + core + "'" });
+    const win = load(${source('platform/window.js')}, { "'./core.js'": "'" + core + "'" });
+    const bridge = load(${source('export/file-bridge.js')}, {
+      "'../platform/core.js'": "'" + core + "'",
+      "'../platform/dialog.js'": "'" + dialog + "'",
+    });
+    // A module script, since code run by the launcher cannot import.
+    const script = document.createElement('script');
+    script.type = 'module';
+    script.textContent = "import * as f from '" + bridge + "'; import * as w from '" + win + "';" +
+      " window.e2eModules = { f, w }; dispatchEvent(new Event('e2e-modules'));";
+    await new Promise((done) => {
+      addEventListener('e2e-modules', done, { once: true });
+      document.head.append(script);
+    });
+    const { f: fileBridge, w: windowModule } = window.e2eModules;
+  `;
+}
 
 const cases = {
   'page-is-served-from-the-embedded-assets'() {
@@ -188,6 +217,34 @@ const cases = {
     // The suggested name reaches the dialog with "/" and NUL replaced.
     assert.equal(run.dialogs[0].currentName, 'arcanix_x_y.png');
     assert.deepEqual(run.dialogs[0].filters, [{ name: 'PNG', extensions: ['png'] }]);
+  },
+
+  'the-page-file-bridge-saves-and-opens-through-the-shell'() {
+    const big = join(home, 'model.glb');
+    const doc = join(home, 'doc.json');
+    writeFileSync(join(home, 'blocker'), 'a file where a folder would be');
+    const run = checked(runShell({
+      dialogs: [`path ${big}`, `path ${doc}`, `path ${doc}`, `path ${join(home, 'blocker', 'x.png')}`, 'hold'],
+      script: `${pageModulesScript()}
+        const bytes = Uint8Array.from({ length: 600000 }, (_, i) => (i * 13) & 255);
+        await fileBridge.saveFile(bytes.buffer, 'arcanix_x_anim.glb', [{ name: 'GLB', extensions: ['glb'] }]);
+        await fileBridge.saveFile('{"name":"リング"}', 'arcanix_x.json', [{ name: 'JSON', extensions: ['json'] }]);
+        const text = await fileBridge.openTextFile([{ name: 'JSON', extensions: ['json'] }]);
+        await fileBridge.saveFile(new Uint8Array([1, 2, 3]), 'x.png', []);
+        await windowModule.getCurrentWindow().setTitle('x - ルミヴェクス NIVO');
+        return { desktop: fileBridge.isDesktopHost(), text };`,
+    }));
+    assert.deepEqual(run.result, { desktop: true, text: '{"name":"リング"}' });
+    assert.ok(readFileSync(big).equals(Buffer.from(Uint8Array.from({ length: 600000 }, (_, i) => (i * 13) & 255))));
+    assert.deepEqual(run.dialogs.map((d) => [d.dialog, d.currentName ?? d.message]), [
+      ['save', 'arcanix_x_anim.glb'],
+      ['save', 'arcanix_x.json'],
+      ['open', ''],
+      ['save', 'x.png'],
+      // The failed save reaches the user through the page's alert, shown as a native message.
+      ['message', '保存に失敗しました: write failed: Not a directory (os error 20)'],
+    ]);
+    assert.equal(run.window.title, 'x - ルミヴェクス NIVO');
   },
 
   'set-title-changes-the-native-window-title'() {
