@@ -2,7 +2,7 @@
 // WebGL). A frame (pose + draw) is compared with the same scene drawn without posing, measured
 // alternately in the same run, so machine load shows in both.
 // Run: npm run bench:frame [-- frames per preset, default 300]   (needs a page build in dist/,
-// or LUMIVEX_TEST_DIST pointing at one)
+// or LUMIVEX_TEST_DIST pointing at one). Pose is a mean, the other times are medians.
 import { startServer, launchBrowser, openPage } from '../test/support/browser.js';
 import { BUILTIN_PRESETS, normalizeConfigArcanixs } from '../web/model/index.js';
 
@@ -37,12 +37,10 @@ function measurePreset({ json, frames, rebuilds }) {
   finish();
 
   const posed = [];
-  const poseOnly = [];
   const drawn = [];
   for (let i = 0; i < frames; i += 1) {
     let start = performance.now();
     root.userData.onAnimate(i / 60);
-    poseOnly.push(performance.now() - start);
     renderer.render(scene, camera);
     finish();
     posed.push(performance.now() - start);
@@ -52,7 +50,11 @@ function measurePreset({ json, frames, rebuilds }) {
     finish();
     drawn.push(performance.now() - start);
   }
-  return { rebuildTimes, posed, poseOnly, drawn, objects: renderer.info.render.calls };
+  // The page's clock is too coarse for one pose, so the pose alone is a mean over a block.
+  const poseStart = performance.now();
+  for (let i = 0; i < frames; i += 1) root.userData.onAnimate((frames + i) / 60);
+  const poseMean = (performance.now() - poseStart) / frames;
+  return { rebuildTimes, posed, poseMean, drawn, objects: renderer.info.render.calls };
 }
 
 const server = await startServer();
@@ -60,7 +62,7 @@ const browser = await launchBrowser();
 try {
   const page = await openPage(browser, `${server.url}/`, { viewport: { width: 1280, height: 800 } });
   await page.waitForFunction(() => window.__lumivex);
-  console.log(`frames per preset: ${FRAMES}; times are medians in ms`);
+  console.log(`frames per preset: ${FRAMES}; times in ms, pose a mean, the others medians`);
   console.log('preset'.padEnd(16), 'rebuild', ' pose', 'frame', 'draw only', 'frame/draw', 'rebuild/draw', 'draw calls');
   for (const [key, preset] of Object.entries(BUILTIN_PRESETS)) {
     const json = JSON.stringify(normalizeConfigArcanixs(structuredClone(preset)));
@@ -75,7 +77,7 @@ try {
     console.log(
       key.padEnd(16),
       rebuildMs.toFixed(2).padStart(7),
-      median(result.poseOnly).toFixed(2).padStart(5),
+      result.poseMean.toFixed(3).padStart(5),
       frameMs.toFixed(2).padStart(5),
       drawMs.toFixed(2).padStart(9),
       (frameMs / drawMs).toFixed(2).padStart(10),
