@@ -2,7 +2,7 @@
 //   node shell-e2e.mjs LAUNCHER CASE
 // Each case starts the program (with scripted dialogs and a page script where it needs them) in
 // a fresh user folder and checks what it wrote, answered and exited with.
-import { spawnSync } from 'node:child_process';
+import { spawn, spawnSync, execFileSync } from 'node:child_process';
 import { mkdtempSync, writeFileSync, readFileSync, existsSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
@@ -312,6 +312,47 @@ const cases = {
   },
 };
 
+// Processes started by `root`, at any depth, as their command lines.
+function descendants(root) {
+  const table = execFileSync('ps', ['-eo', 'pid=,ppid=,args='], { encoding: 'utf8' })
+    .split('\n')
+    .map((line) => line.trim().match(/^(\d+)\s+(\d+)\s+(.*)$/))
+    .filter(Boolean)
+    .map(([, pid, ppid, args]) => ({ pid: Number(pid), ppid: Number(ppid), args }));
+  const found = [];
+  const walk = (pid) => {
+    for (const child of table.filter((p) => p.ppid === pid)) {
+      found.push(child.args);
+      walk(child.pid);
+    }
+  };
+  walk(root);
+  return found;
+}
+
+cases['the-web-process-runs-in-its-sandbox'] = async () => {
+  writeFileSync(join(home, 'wait.js'), `document.title = 'up'; await new Promise((done) => setTimeout(done, 4000)); return 1;`);
+  const child = spawn('xvfb-run', ['-a', '-n', String(100 + Math.floor(Math.random() * 20000)), '-s', '-screen 0 1280x1024x24',
+    launcher, '--script', join(home, 'wait.js'), '--close'], {
+    env: { ...process.env, XDG_DATA_HOME: join(home, 'data'), XDG_CACHE_HOME: join(home, 'cache'), NO_AT_BRIDGE: '1' },
+    stdio: ['ignore', 'pipe', 'inherit'],
+  });
+  let output = '';
+  const loaded = new Promise((done) => child.stdout.on('data', (chunk) => {
+    output += chunk;
+    done();
+  }));
+  const exited = new Promise((done) => child.on('exit', done));
+  // The page is up once the launcher reports; the web process is running by then.
+  await new Promise((done) => setTimeout(done, 1500));
+  const web = descendants(child.pid).filter((args) => args.includes('WebKitWebProcess'));
+  await Promise.race([loaded, exited]);
+  assert.equal(await exited, 0);
+  assert.ok(web.length > 0, 'a web process was running');
+  assert.ok(web.some((args) => args.startsWith('/usr/bin/bwrap ') || args.startsWith('bwrap ')), `web process not sandboxed: ${web.join(' | ')}`);
+  assert.match(output, /"result":1/);
+};
+
 cases['without-a-display-the-program-ends-with-101'] = () => {
   const run = runShell({ displayless: true });
   assert.equal(run.status, 101);
@@ -325,7 +366,7 @@ if (!body) {
   process.exit(2);
 }
 try {
-  body();
+  await body();
   console.log(`ok ${caseName}`);
 } catch (error) {
   console.error(error);
