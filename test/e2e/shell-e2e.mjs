@@ -2,108 +2,16 @@
 //   node shell-e2e.mjs LAUNCHER CASE
 // Each case starts the program (with scripted dialogs and a page script where it needs them) in
 // a fresh user folder and checks what it wrote, answered and exited with.
-import { spawn, spawnSync, execFileSync } from 'node:child_process';
+import { spawn } from 'node:child_process';
 import { mkdtempSync, writeFileSync, readFileSync, existsSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
+import { join } from 'node:path';
 import assert from 'node:assert/strict';
+import { runShell as runLauncher, checked, settle, pageModulesScript, descendants, xvfbArgs, userEnv } from './launcher-run.mjs';
 
 const [launcher, caseName] = process.argv.slice(2);
 const home = mkdtempSync(join(tmpdir(), 'lumivex-e2e-'));
-
-function withoutDisplay(env) {
-  const { DISPLAY, WAYLAND_DISPLAY, ...rest } = env;
-  return rest;
-}
-
-// Runs the launcher once; answers its exit code, its JSON lines and its error output.
-function runShell({ script, dialogs, close = true, failContext = false, displayless = false } = {}) {
-  const args = [];
-  if (script !== undefined) {
-    writeFileSync(join(home, 'script.js'), script);
-    args.push('--script', join(home, 'script.js'));
-  }
-  if (dialogs !== undefined) {
-    writeFileSync(join(home, 'dialogs.txt'), dialogs.join('\n'));
-    args.push('--dialogs', join(home, 'dialogs.txt'));
-  }
-  if (close) args.push('--close');
-  if (failContext) args.push('--fail-context');
-  const env = {
-    ...process.env,
-    XDG_DATA_HOME: join(home, 'data'),
-    XDG_CACHE_HOME: join(home, 'cache'),
-    XDG_CONFIG_HOME: join(home, 'config'),
-    NO_AT_BRIDGE: '1',
-  };
-  let run;
-  for (let attempt = 0; attempt < 3; attempt += 1) {
-    // xvfb-run -a can pick the same display as a parallel run; a random start makes that rare
-    // and a server that failed to start is tried again.
-    const display = String(100 + Math.floor(Math.random() * 20000));
-    const xvfb = ['-a', '-n', display, '-s', '-screen 0 1280x1024x24'];
-    run = displayless
-      ? spawnSync(launcher, args, { encoding: 'utf8', timeout: 60000, env: withoutDisplay(env) })
-      : spawnSync('xvfb-run', [...xvfb, launcher, ...args], { encoding: 'utf8', timeout: 60000, env });
-    if (!run.stderr.includes('Xvfb failed to start')) break;
-  }
-  const lines = run.stdout
-    .split('\n')
-    .filter((line) => line.startsWith('{'))
-    .map((line) => JSON.parse(line));
-  const result = lines.find((line) => 'result' in line || 'scriptError' in line);
-  return {
-    status: run.status,
-    stderr: run.stderr,
-    lines,
-    result: result?.result,
-    scriptError: result?.scriptError,
-    window: lines.find((line) => 'window' in line)?.window,
-    stdout: run.stdout,
-    dialogs: lines.filter((line) => 'dialog' in line),
-  };
-}
-
-function checked(run) {
-  assert.equal(run.scriptError, undefined, `page script failed: ${run.scriptError}`);
-  assert.equal(run.status, 0, `exit code ${run.status}: ${run.stderr}`);
-  return run;
-}
-
-// Page-side helper: a command's answer or its rejection, as a record.
-const settle = `
-  const settle = (cmd, args) => window.__lumivexBridge.invoke(cmd, args).then(
-    (ok) => ({ ok }), (error) => ({ error, type: typeof error }));
-`;
-
-// The page's own file bridge and shell modules, loaded into the shell's page from blob addresses
-// (the built page only carries them once the editor calls them).
-function pageModulesScript() {
-  const source = (path) => JSON.stringify(readFileSync(resolve(import.meta.dirname, '../../web', path), 'utf8'));
-  return `
-    const load = (text, links = {}) => {
-      for (const [from, to] of Object.entries(links)) text = text.replaceAll(from, to);
-      return URL.createObjectURL(new Blob([text], { type: 'text/javascript' }));
-    };
-    const core = load(${source('platform/core.js')});
-    const dialog = load(${source('platform/dialog.js')}, { "'./core.js'": "'" + core + "'" });
-    const win = load(${source('platform/window.js')}, { "'./core.js'": "'" + core + "'" });
-    const bridge = load(${source('export/file-bridge.js')}, {
-      "'../platform/core.js'": "'" + core + "'",
-      "'../platform/dialog.js'": "'" + dialog + "'",
-    });
-    // A module script, since code run by the launcher cannot import.
-    const script = document.createElement('script');
-    script.type = 'module';
-    script.textContent = "import * as f from '" + bridge + "'; import * as w from '" + win + "';" +
-      " window.e2eModules = { f, w }; dispatchEvent(new Event('e2e-modules'));";
-    await new Promise((done) => {
-      addEventListener('e2e-modules', done, { once: true });
-      document.head.append(script);
-    });
-    const { f: fileBridge, w: windowModule } = window.e2eModules;
-  `;
-}
+const runShell = (options) => runLauncher(launcher, home, options);
 
 const cases = {
   'page-is-served-from-the-embedded-assets'() {
@@ -311,42 +219,24 @@ const cases = {
     assert.equal(run.window, undefined);
   },
 };
-
-// Processes started by `root`, at any depth, as their command lines.
-function descendants(root) {
-  const table = execFileSync('ps', ['-eo', 'pid=,ppid=,args='], { encoding: 'utf8' })
-    .split('\n')
-    .map((line) => line.trim().match(/^(\d+)\s+(\d+)\s+(.*)$/))
-    .filter(Boolean)
-    .map(([, pid, ppid, args]) => ({ pid: Number(pid), ppid: Number(ppid), args }));
-  const found = [];
-  const walk = (pid) => {
-    for (const child of table.filter((p) => p.ppid === pid)) {
-      found.push(child.args);
-      walk(child.pid);
-    }
-  };
-  walk(root);
-  return found;
-}
-
 cases['the-web-process-runs-in-its-sandbox'] = async () => {
-  writeFileSync(join(home, 'wait.js'), `document.title = 'up'; await new Promise((done) => setTimeout(done, 4000)); return 1;`);
-  const child = spawn('xvfb-run', ['-a', '-n', String(100 + Math.floor(Math.random() * 20000)), '-s', '-screen 0 1280x1024x24',
-    launcher, '--script', join(home, 'wait.js'), '--close'], {
-    env: { ...process.env, XDG_DATA_HOME: join(home, 'data'), XDG_CACHE_HOME: join(home, 'cache'), NO_AT_BRIDGE: '1' },
+  writeFileSync(join(home, 'wait.js'), `await new Promise((done) => setTimeout(done, 4000)); return 1;`);
+  const child = spawn('xvfb-run', [...xvfbArgs(), launcher, '--script', join(home, 'wait.js'), '--close'], {
+    env: userEnv(home),
     stdio: ['ignore', 'pipe', 'inherit'],
   });
   let output = '';
-  const loaded = new Promise((done) => child.stdout.on('data', (chunk) => {
+  child.stdout.on('data', (chunk) => {
     output += chunk;
-    done();
-  }));
-  const exited = new Promise((done) => child.on('exit', done));
-  // The page is up once the launcher reports; the web process is running by then.
-  await new Promise((done) => setTimeout(done, 1500));
-  const web = descendants(child.pid).filter((args) => args.includes('WebKitWebProcess'));
-  await Promise.race([loaded, exited]);
+  });
+  let status;
+  const exited = new Promise((done) => child.on('exit', (code) => done((status = code))));
+  // Looks for the web process while the page script keeps the program running.
+  let web = [];
+  while (status === undefined && web.length === 0) {
+    await new Promise((done) => setTimeout(done, 100));
+    web = descendants(child.pid).filter((args) => args.includes('WebKitWebProcess'));
+  }
   assert.equal(await exited, 0);
   assert.ok(web.length > 0, 'a web process was running');
   assert.ok(web.some((args) => args.startsWith('/usr/bin/bwrap ') || args.startsWith('bwrap ')), `web process not sandboxed: ${web.join(' | ')}`);

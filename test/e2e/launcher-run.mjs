@@ -1,0 +1,126 @@
+// Runs the test-only launcher under Xvfb for the end-to-end cases, and the page-side snippets
+// their scripts share.
+import { spawnSync, execFileSync } from 'node:child_process';
+import { writeFileSync, readFileSync } from 'node:fs';
+import { join, resolve } from 'node:path';
+import assert from 'node:assert/strict';
+
+// Arguments of xvfb-run. Its -a can pick the same display as a parallel run; a random start
+// makes that rare.
+export function xvfbArgs() {
+  return ['-a', '-n', String(100 + Math.floor(Math.random() * 20000)), '-s', '-screen 0 1280x1024x24'];
+}
+
+// The user folders of one case, so that runs share nothing with the machine or other cases.
+export function userEnv(home, { display = true } = {}) {
+  const env = {
+    ...process.env,
+    XDG_DATA_HOME: join(home, 'data'),
+    XDG_CACHE_HOME: join(home, 'cache'),
+    XDG_CONFIG_HOME: join(home, 'config'),
+    NO_AT_BRIDGE: '1',
+  };
+  if (!display) {
+    delete env.DISPLAY;
+    delete env.WAYLAND_DISPLAY;
+  }
+  return env;
+}
+
+// Runs the launcher once; answers its exit code, its JSON lines and its error output.
+export function runShell(launcher, home, { script, dialogs, close = true, failContext = false, displayless = false } = {}) {
+  const args = [];
+  if (script !== undefined) {
+    writeFileSync(join(home, 'script.js'), script);
+    args.push('--script', join(home, 'script.js'));
+  }
+  if (dialogs !== undefined) {
+    writeFileSync(join(home, 'dialogs.txt'), dialogs.join('\n'));
+    args.push('--dialogs', join(home, 'dialogs.txt'));
+  }
+  if (close) args.push('--close');
+  if (failContext) args.push('--fail-context');
+  let run;
+  for (let attempt = 0; attempt < 3; attempt += 1) {
+    run = displayless
+      ? spawnSync(launcher, args, { encoding: 'utf8', timeout: 60000, env: userEnv(home, { display: false }) })
+      : spawnSync('xvfb-run', [...xvfbArgs(), launcher, ...args], { encoding: 'utf8', timeout: 60000, env: userEnv(home) });
+    // A display server that failed to start is tried again.
+    if (!run.stderr.includes('Xvfb failed to start')) break;
+  }
+  const lines = run.stdout
+    .split('\n')
+    .filter((line) => line.startsWith('{'))
+    .map((line) => JSON.parse(line));
+  const result = lines.find((line) => 'result' in line || 'scriptError' in line);
+  return {
+    status: run.status,
+    stderr: run.stderr,
+    result: result?.result,
+    scriptError: result?.scriptError,
+    window: lines.find((line) => 'window' in line)?.window,
+    dialogs: lines.filter((line) => 'dialog' in line),
+  };
+}
+
+// A run whose page script went through and whose program exited normally.
+export function checked(run) {
+  assert.equal(run.scriptError, undefined, `page script failed: ${run.scriptError}`);
+  assert.equal(run.status, 0, `exit code ${run.status}: ${run.stderr}`);
+  return run;
+}
+
+// Page-side helper: a command's answer or its rejection, as a record.
+export const settle = `
+  const settle = (cmd, args) => window.__lumivexBridge.invoke(cmd, args).then(
+    (ok) => ({ ok }), (error) => ({ error, type: typeof error }));
+`;
+
+// The page's own file bridge and shell modules, loaded into the shell's page from blob addresses
+// (the built page only carries them once the editor calls them).
+export function pageModulesScript() {
+  const source = (path) => JSON.stringify(readFileSync(resolve(import.meta.dirname, '../../web', path), 'utf8'));
+  return `
+    const load = (text, links = {}) => {
+      for (const [from, to] of Object.entries(links)) text = text.replaceAll(from, to);
+      return URL.createObjectURL(new Blob([text], { type: 'text/javascript' }));
+    };
+    const core = load(${source('platform/core.js')});
+    const dialog = load(${source('platform/dialog.js')}, { "'./core.js'": "'" + core + "'" });
+    const win = load(${source('platform/window.js')}, { "'./core.js'": "'" + core + "'" });
+    const bridge = load(${source('export/file-bridge.js')}, {
+      "'../platform/core.js'": "'" + core + "'",
+      "'../platform/dialog.js'": "'" + dialog + "'",
+    });
+    // A module script, since code run by the launcher cannot import.
+    const script = document.createElement('script');
+    script.type = 'module';
+    script.textContent = "import * as f from '" + bridge + "'; import * as w from '" + win + "';" +
+      " window.e2eModules = { f, w }; dispatchEvent(new Event('e2e-modules'));";
+    await new Promise((done) => {
+      addEventListener('e2e-modules', done, { once: true });
+      document.head.append(script);
+    });
+    const { f: fileBridge, w: windowModule } = window.e2eModules;
+  `;
+}
+
+
+// Processes started by `root`, at any depth, as their command lines.
+export function descendants(root) {
+  const table = execFileSync('ps', ['-eo', 'pid=,ppid=,args='], { encoding: 'utf8' })
+    .split('\n')
+    .map((line) => line.trim().match(/^(\d+)\s+(\d+)\s+(.*)$/))
+    .filter(Boolean)
+    .map(([, pid, ppid, args]) => ({ pid: Number(pid), ppid: Number(ppid), args }));
+  const found = [];
+  const walk = (pid) => {
+    for (const child of table.filter((p) => p.ppid === pid)) {
+      found.push(child.args);
+      walk(child.pid);
+    }
+  };
+  walk(root);
+  return found;
+}
+
