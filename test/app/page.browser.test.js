@@ -289,3 +289,30 @@ test('undo and redo keep the selection only while its layer exists', async () =>
   assert.equal(await selected(), null);
   await page.context().close();
 });
+
+test('a document that fails to assemble shows nothing, is still autosaved, and undo brings the figure back', async () => {
+  const page = await openEditor({ viewport: { width: 640, height: 400 } });
+  await page.evaluate(() => {
+    const { viewer, state, rebuild } = window.__lumivex;
+    const assemble = viewer.assembler.assemble.bind(viewer.assembler);
+    viewer.assembler.assemble = (config) => {
+      if (config.name === 'broken') throw new Error('cannot assemble');
+      return assemble(config);
+    };
+    state.config.name = 'broken';
+    rebuild();
+  });
+  const failed = await page.evaluate(() => ({
+    root: window.__lumivex.viewer.currentCircle,
+    saved: JSON.parse(localStorage.getItem('lumivex-autosave-nivo')).name,
+    undo: window.__lumivex.history.undoList.length,
+  }));
+  assert.deepEqual(failed, { root: null, saved: 'broken', undo: 2 });
+  assert.equal(await countLitPixels(page, '#viewer-panel canvas'), 0);
+  assert.ok(page.errors.some((text) => text.startsWith('Build failed:')), page.errors.join('\n'));
+
+  await page.keyboard.press('Control+z');
+  assert.equal(await page.evaluate(() => window.__lumivex.state.config.name), '新規アルカニクス');
+  assert.ok((await countLitPixels(page, '#viewer-panel canvas')) > 1000);
+  await page.context().close();
+});
