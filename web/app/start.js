@@ -9,9 +9,27 @@ import {
   saveConfigToStorage,
 } from '../export/index.js';
 import {
+  createOffscreenCaptureContext,
+  createSideViewCaptureContext,
+  dataURLtoBytes,
+  exportPNG,
+  exportPNGSideView,
+  exportTexture,
+  getPngBackgroundSuffix,
+  saveFile,
+  setImageExportDependencies,
+} from '../export/index.js';
+import {
+  captureLibraryThumbnail,
+  initLibraryPanel,
+  renderLibraryPanel,
+  saveToLibrary,
+  setLibraryDependencies,
+} from '../export/index.js';
+import {
   createViewer,
+  getViewerBackgroundColorHex,
   initLayerGuiSplitter,
-  initLibrarySplitter,
   initPanelSplitter,
   renderLoop,
   resizeViewer,
@@ -32,9 +50,9 @@ export function startApp(win = window) {
     language,
     config: normalizeConfigArcanixs(createBlankConfig(language)),
     developerMode: loadDeveloperModeFromStorage(),
-    actions: { addArcanix, stackVertically, replayIntro },
+    actions: { exportPNG, exportPNGSideView, exportTexture, addArcanix, stackVertically, replayIntro },
   });
-  setTextDependencies({ state, dictionary });
+  setTextDependencies({ state, dictionary, renderLibraryPanel });
 
   const autosave = loadConfigFromStorage();
   if (autosave) state.config = normalizeConfigArcanixs(autosave);
@@ -51,6 +69,27 @@ export function startApp(win = window) {
     updateLayersGUI();
   };
 
+  setImageExportDependencies({
+    state,
+    getCurrentCircle: () => viewer.currentCircle,
+    getTotalTime: () => viewer.totalTime,
+    renderer: viewer.renderer,
+    t,
+    saveFile,
+    dataURLtoBytes,
+    getViewerBackgroundColorHex: () => getViewerBackgroundColorHex(viewer),
+    createOffscreenCaptureContext,
+    createSideViewCaptureContext,
+    getPngBackgroundSuffix,
+  });
+  setLibraryDependencies({
+    state,
+    t,
+    rebuild,
+    updateLayersGUI,
+    captureLibraryThumbnail,
+    resizeViewer: () => resizeViewer(viewer),
+  });
   setLayerDefaultsDependencies({ state, t, rebuild, updateLayersGUI, createDefaultLayer });
 
   updateOverlayText();
@@ -58,7 +97,7 @@ export function startApp(win = window) {
 
   const resize = () => resizeViewer(viewer);
   initPanelSplitter(resize, win.document);
-  initLibrarySplitter(resize, win.document);
+  initLibraryPanel();
   initLayerGuiSplitter(win.document);
 
   resize();
@@ -67,6 +106,7 @@ export function startApp(win = window) {
   installKeyboardShortcuts(win, {
     undo: () => undo(history, restoreSnapshot),
     redo: () => redo(history, restoreSnapshot),
+    saveToLibrary,
   });
   win.addEventListener('resize', resize);
 

@@ -21,3 +21,46 @@ export {
   loadConfigFromStorage,
 } from './settings-storage.js';
 export { isDesktopHost, saveFile, openTextFile, dataURLtoBytes, resolveConfirm } from './file-bridge.js';
+export {
+  getPngBackgroundSuffix,
+  createCaptureRenderer,
+  createCaptureScene,
+  createCaptureContext,
+  createOffscreenCaptureContext,
+  createSideViewCaptureContext,
+} from './capture.js';
+export { resolveVisibilityBoost, applyVisibilityBoostToScene } from './visibility-boost.js';
+export {
+  setImageExportDependencies,
+  buildCaptureOptions,
+  exportPNG,
+  exportPNGSideView,
+  exportTexture,
+  captureLibraryThumbnail,
+  getVisibilityBoostOptions,
+  applyVisibilityBoostPresetToState,
+} from './image-export.js';
+export {
+  readLibraryArray,
+  writeLibraryArray,
+  makeUniqueName,
+  createLibraryId,
+  upsertLibraryEntry,
+  removeLibraryEntry,
+  duplicateLibraryEntry,
+  renameLibraryEntry,
+} from './library.js';
+export {
+  setLibraryDependencies,
+  loadLibrary,
+  saveLibrary,
+  saveToLibrary,
+  loadFromLibrary,
+  deleteFromLibrary,
+  duplicateInLibrary,
+  renameInLibrary,
+  renderLibraryPanel,
+  startLibraryRename,
+  initLibraryPanel,
+} from './library-panel.js';
+export { updateWindowTitle } from './window-title.js';
