@@ -64,3 +64,6 @@ export {
   initLibraryPanel,
 } from './library-panel.js';
 export { updateWindowTitle } from './window-title.js';
+export { setProjectFileDependencies } from './project-dependencies.js';
+export { exportJSON, importJSON } from './project-file.js';
+export { resetConfig, clearSavedData, newProject } from './project-reset.js';
