@@ -292,6 +292,11 @@ test('undo and redo keep the selection only while its layer exists', async () =>
 
 test('a document that fails to assemble shows nothing, is still autosaved, and undo brings the figure back', async () => {
   const page = await openEditor({ viewport: { width: 640, height: 400 } });
+  // Console messages reach the test asynchronously: wait for this one rather than race it.
+  const logged = page.waitForEvent('console', {
+    predicate: (msg) => msg.text().startsWith('Build failed:'),
+    timeout: 10000,
+  });
   await page.evaluate(() => {
     const { viewer, state, rebuild } = window.__lumivex;
     const assemble = viewer.assembler.assemble.bind(viewer.assembler);
@@ -309,7 +314,7 @@ test('a document that fails to assemble shows nothing, is still autosaved, and u
   }));
   assert.deepEqual(failed, { root: null, saved: 'broken', undo: 2 });
   assert.equal(await countLitPixels(page, '#viewer-panel canvas'), 0);
-  assert.ok(page.errors.some((text) => text.startsWith('Build failed:')), page.errors.join('\n'));
+  await logged;
 
   await page.keyboard.press('Control+z');
   assert.equal(await page.evaluate(() => window.__lumivex.state.config.name), '新規アルカニクス');
