@@ -1,0 +1,75 @@
+// Open or closed state of the parameter folders, kept by folder path key across refreshes
+// ("layers/ring-1", "layers/arcanix-1/children/ring-1/params", ...). The map lives for the
+// page's life and is never stored.
+
+// One map for the whole page: the parameter-panel record holds a reference to it, so it is
+// edited in place and never replaced.
+export const layerFolderOpenState = {};
+
+function isNonEmptyText(value) {
+  return typeof value === 'string' && value !== '';
+}
+
+// Tags the folder with its key and opens or closes it as the map says, else as the default.
+export function applyFolderOpenState(folder, map, key, defaultOpen = false) {
+  if (!folder || !map || !isNonEmptyText(key)) return;
+  folder.__stateKey = key;
+  const open = Object.prototype.hasOwnProperty.call(map, key) ? map[key] : defaultOpen;
+  if (open === true) folder.open();
+  else folder.close();
+}
+
+function isFolderClosed(folder) {
+  if (typeof folder._closed === 'boolean') return folder._closed;
+  return Boolean(folder.domElement?.classList?.contains('closed'));
+}
+
+function collectStates(node, found) {
+  if (!Array.isArray(node.children)) return;
+  for (const child of node.children) {
+    if (!child) continue;
+    if (isNonEmptyText(child.__stateKey)) found.push([child.__stateKey, !isFolderClosed(child)]);
+    collectStates(child, found);
+  }
+}
+
+// Records the state of every keyed folder below the panel; keys of folders that are not in
+// the panel keep their old values.
+export function captureFolderOpenState(panel, map) {
+  if (!panel || !map) return;
+  const found = [];
+  collectStates(panel, found);
+  for (const [key, open] of found) map[key] = open;
+}
+
+// Every tree-path key of the layers: a nested layer appears only under its parents' path.
+export function collectLayerPaths(layers, prefix = 'layers', paths = new Set()) {
+  if (!Array.isArray(layers)) return paths;
+  for (const layer of layers) {
+    if (!layer || typeof layer !== 'object' || !isNonEmptyText(layer.id)) continue;
+    const key = `${prefix}/${layer.id}`;
+    paths.add(key);
+    if (Array.isArray(layer.children) && layer.children.length > 0) {
+      collectLayerPaths(layer.children, `${key}/children`, paths);
+    }
+  }
+  return paths;
+}
+
+// Keeps only the keys on the tree paths of existing layers and their sub-folders.
+export function pruneFolderOpenState(map, layers, prefix = 'layers') {
+  if (!map) return;
+  const paths = collectLayerPaths(layers, prefix);
+  for (const key of Object.keys(map)) {
+    if (!isOnPath(key, paths)) delete map[key];
+  }
+}
+
+// The key itself or any of its leading "/"-separated parts names a tree path.
+function isOnPath(key, paths) {
+  if (paths.has(key)) return true;
+  for (let end = key.indexOf('/'); end !== -1; end = key.indexOf('/', end + 1)) {
+    if (paths.has(key.slice(0, end))) return true;
+  }
+  return false;
+}
