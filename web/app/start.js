@@ -2,6 +2,7 @@
 import { createBlankConfig, createDefaultLayer, normalizeConfigArcanixs, setLayerDefaultsDependencies } from '../model/index.js';
 import { addArcanix, stackVertically, replayIntro } from '../model/index.js';
 import { createTextDictionary, setTextDependencies, t, updateOverlayText } from '../editor/index.js';
+import { initHeaderPanels, initHeaderPopovers, renderSettingsModal, setHeaderPanelsContext } from '../editor/index.js';
 import {
   loadConfigFromStorage,
   loadDeveloperModeFromStorage,
@@ -27,6 +28,19 @@ import {
   setLibraryDependencies,
 } from '../export/index.js';
 import {
+  applyVisibilityBoostPresetToState,
+  clearSavedData,
+  exportJSON,
+  getVisibilityBoostOptions,
+  importJSON,
+  newProject,
+  openTextFile,
+  saveDeveloperModeToStorage,
+  saveLanguageToStorage,
+  setProjectFileDependencies,
+  updateWindowTitle,
+} from '../export/index.js';
+import {
   createViewer,
   getViewerBackgroundColorHex,
   initLayerGuiSplitter,
@@ -50,7 +64,17 @@ export function startApp(win = window) {
     language,
     config: normalizeConfigArcanixs(createBlankConfig(language)),
     developerMode: loadDeveloperModeFromStorage(),
-    actions: { exportPNG, exportPNGSideView, exportTexture, addArcanix, stackVertically, replayIntro },
+    actions: {
+      exportJSON,
+      importJSON,
+      exportPNG,
+      exportPNGSideView,
+      exportTexture,
+      addArcanix,
+      stackVertically,
+      replayIntro,
+      clearSavedData,
+    },
   });
   setTextDependencies({ state, dictionary, renderLibraryPanel });
 
@@ -88,9 +112,21 @@ export function startApp(win = window) {
     rebuild,
     updateLayersGUI,
     captureLibraryThumbnail,
+    newProject,
     resizeViewer: () => resizeViewer(viewer),
   });
   setLayerDefaultsDependencies({ state, t, rebuild, updateLayersGUI, createDefaultLayer });
+  setProjectFileDependencies({
+    state,
+    t,
+    rebuild,
+    updateLayersGUI,
+    saveFile,
+    openTextFile,
+    saveToLibrary,
+    renderLibraryPanel,
+    updateWindowTitle,
+  });
 
   updateOverlayText();
   rebuild();
@@ -99,6 +135,20 @@ export function startApp(win = window) {
   initPanelSplitter(resize, win.document);
   initLibraryPanel();
   initLayerGuiSplitter(win.document);
+
+  setHeaderPanelsContext({ state, helpers: { getVisibilityBoostOptions, applyVisibilityBoostPresetToState } });
+  initHeaderPopovers(win.document);
+  initHeaderPanels();
+  renderSettingsModal({
+    t,
+    state,
+    saveLanguageToStorage,
+    saveDeveloperModeToStorage,
+    updateOverlayText,
+    // Until the main panel exists, rebuilding it means refreshing the layer state alone.
+    initGUI: () => updateLayersGUI(),
+    initHeaderPanels,
+  });
 
   resize();
   renderLoop(viewer, () => state._selectedLayerId);
