@@ -308,8 +308,10 @@ test('preparing a prepared figure changes nothing further', async () => {
   await prepare(root);
   const once = describe(root);
   const objects = nodesOf(root, () => true);
+  const materials = allMaterials(root);
   await prepare(root);
   assert.deepEqual(describe(root), once);
+  assert.deepEqual(allMaterials(root), materials, 'not even replaced by equal copies');
   assert.deepEqual(nodesOf(root, () => true), objects);
   assert.ok(allMaterials(root).every((m) => m.blending !== AdditiveBlending && !m.isMeshBasicMaterial));
 });

@@ -114,8 +114,13 @@ function solidCopy(material) {
   return solid;
 }
 
+function isSolid(material) {
+  const dark = !(material.emissive && material.emissive.isColor) || material.emissive.getHex() === 0;
+  return dark && material.transparent === false && material.opacity === 1 && material.depthWrite === true;
+}
+
 export function solidifyCircleBackground(mesh) {
   mapMaterials(mesh, (material) =>
-    Number.isFinite(material.opacity) && material.opacity >= 0.99 ? solidCopy(material) : material,
+    Number.isFinite(material.opacity) && material.opacity >= 0.99 && !isSolid(material) ? solidCopy(material) : material,
   );
 }
