@@ -1,0 +1,220 @@
+import { MaterialModifier } from './material-modifier.js';
+import { applyWindowsCompatibility, createCompatMeshFromLine } from './ribbons.js';
+import {
+  addSparseDrawOnTracks,
+  bakeAnimationDeep,
+  bakeAnimationWindowsLegacy,
+  createStaticClip,
+  hasKeyframeChange,
+  isFiniteKeyframeArray,
+  makeSafeNodeName,
+} from './bake.js';
+import { captureObjectState, detachDropTargets, resetAnimationUserData, resetObjectState } from './object-state.js';
+import {
+  createContainerMoveOnlyAnimate,
+  createOrbitOnlyAnimate,
+  createRotateOnlyAnimate,
+  createScaleOnlyAnimate,
+  hasContainerAnimation,
+  hasDrawOnAnimation,
+  hasFadeInAnimation,
+} from './channel-clips.js';
+import { createDrawOnOnlyAnimate, createFadeInOnlyAnimate, createFullWithIntroAnimate } from './intro.js';
+import { prepareDrawOnSegments } from './draw-on.js';
+import { splitLineIntoSegments, splitMeshCircleIntoSectors, splitMeshRingIntoSectors } from './split.js';
+import { bakeClipSet } from './clip-set.js';
+import { fitColorsToGltfRange } from './color-range.js';
+
+function readOptions(options = {}) {
+  const windowsCompat = options.windowsCompat === true;
+  return {
+    duration: Number.isFinite(options.duration) && options.duration > 0 ? options.duration : 4,
+    fps: Number.isFinite(options.fps) && options.fps > 0 ? options.fps : 30,
+    clipSet: options.multiAnimation !== false && !windowsCompat,
+    windowsCompat,
+    legacyWindowsBake: options.legacyWindowsBake === true,
+    animationClips: Array.isArray(options.animationClips) ? options.animationClips : null,
+  };
+}
+
+function poseAt(root, time) {
+  const animate = root.userData?.onAnimate;
+  if (typeof animate === 'function') animate(time);
+  root.updateMatrixWorld(true);
+}
+
+// Writes an assembled root as one GLB whose clips are baked from its procedural animations.
+export class AnimationExporter {
+  constructor(gltfExporter) {
+    this.gltfExporter = gltfExporter;
+    this.materialModifier = new MaterialModifier();
+  }
+
+  async exportGLB(root, options = {}) {
+    const opts = readOptions(options);
+    const d = opts.duration;
+    const undoCompat = opts.windowsCompat ? this._applyWindowsCompatibility(root) : null;
+
+    // Posed at the end first, so the materials the preparation copies carry their faded-in
+    // opacities and the drawn-on geometry is whole.
+    this._resetAnimationUserData(root);
+    poseAt(root, d);
+    await this.materialModifier.prepareForExport(root);
+    this._resetAnimationUserData(root);
+    poseAt(root, 0);
+    const reattachDropTargets = detachDropTargets(root);
+
+    let clips = [];
+    let restoreDrawOn = null;
+    if (opts.animationClips && opts.animationClips.length > 0) {
+      clips = opts.animationClips.filter((clip) => clip && clip.tracks.length > 0);
+    } else {
+      console.log('[AnimationExporter] Baking animations...');
+      const snapshot = this._captureObjectState(root);
+      if (opts.clipSet) {
+        ({ clips, restoreDrawOn } = bakeClipSet(this, root, d, opts.fps, snapshot));
+      } else {
+        const clip = opts.legacyWindowsBake
+          ? this._bakeAnimationWindowsLegacy(root, d, opts.fps)
+          : this._bakeAnimationDeep(root, d, opts.fps, 'Animation', root.userData.onAnimate, {
+              windowsCompat: opts.windowsCompat,
+            });
+        if (clip) clips = [clip];
+      }
+      this._resetObjectState(root, snapshot);
+    }
+
+    const finish = () => {
+      if (undoCompat) undoCompat();
+      reattachDropTargets();
+      if (restoreDrawOn) restoreDrawOn();
+    };
+    fitColorsToGltfRange(root);
+    return new Promise((resolve, reject) => {
+      const parseOptions = { binary: true, animations: clips, embedImages: true, trs: true };
+      try {
+        this.gltfExporter.parse(
+          root,
+          (output) => {
+            finish();
+            resolve(output);
+          },
+          (error) => {
+            console.error('GLB Export Error:', error);
+            finish();
+            reject(error);
+          },
+          parseOptions,
+        );
+      } catch (error) {
+        console.error('GLB Export Error:', error);
+        finish();
+        reject(error);
+      }
+    });
+  }
+
+  _bakeAnimationDeep(root, duration, fps, clipName, pose, bakeOptions) {
+    return bakeAnimationDeep(root, duration, fps, clipName, pose, bakeOptions);
+  }
+
+  _createStaticClip(root, clipName) {
+    return createStaticClip(root, clipName);
+  }
+
+  _bakeAnimationWindowsLegacy(root, duration = 2, fps = 20) {
+    return bakeAnimationWindowsLegacy(root, duration, fps);
+  }
+
+  _addSparseDrawOnTracks(clip, segmentParamsList, duration) {
+    addSparseDrawOnTracks(clip, segmentParamsList, duration);
+  }
+
+  _makeSafeNodeName(node, index) {
+    return makeSafeNodeName(node, index);
+  }
+
+  _hasKeyframeChange(values, stride) {
+    return hasKeyframeChange(values, stride);
+  }
+
+  _isFiniteKeyframeArray(values) {
+    return isFiniteKeyframeArray(values);
+  }
+
+  _captureObjectState(root) {
+    return captureObjectState(root);
+  }
+
+  _resetObjectState(root, snapshot) {
+    resetObjectState(root, snapshot);
+  }
+
+  _resetAnimationUserData(root) {
+    resetAnimationUserData(root);
+  }
+
+  _applyWindowsCompatibility(root) {
+    return applyWindowsCompatibility(root);
+  }
+
+  _createCompatMeshFromLine(line) {
+    return createCompatMeshFromLine(line);
+  }
+
+  _createRotateOnlyAnimate(root, pose) {
+    return createRotateOnlyAnimate(root, pose);
+  }
+
+  _createOrbitOnlyAnimate(root, pose) {
+    return createOrbitOnlyAnimate(root, pose);
+  }
+
+  _createScaleOnlyAnimate(root, pose) {
+    return createScaleOnlyAnimate(root, pose);
+  }
+
+  _createContainerMoveOnlyAnimate(root, pose) {
+    return createContainerMoveOnlyAnimate(root, pose);
+  }
+
+  _hasContainerAnimation(root) {
+    return hasContainerAnimation(root);
+  }
+
+  _hasFadeInAnimation(root) {
+    return hasFadeInAnimation(root);
+  }
+
+  _hasDrawOnAnimation(root) {
+    return hasDrawOnAnimation(root);
+  }
+
+  _createFadeInOnlyAnimate(root, pose) {
+    return createFadeInOnlyAnimate(root, pose);
+  }
+
+  _createFullWithIntroAnimate(root, pose) {
+    return createFullWithIntroAnimate(root, pose);
+  }
+
+  _prepareDrawOnSegments(root, pose, fps = 30) {
+    return prepareDrawOnSegments(root, pose, fps);
+  }
+
+  _splitLineIntoSegments(line, pieceCount) {
+    return splitLineIntoSegments(line, pieceCount);
+  }
+
+  _splitMeshRingIntoSectors(mesh, pieceCount) {
+    return splitMeshRingIntoSectors(mesh, pieceCount);
+  }
+
+  _splitMeshCircleIntoSectors(mesh, pieceCount) {
+    return splitMeshCircleIntoSectors(mesh, pieceCount);
+  }
+
+  _createDrawOnOnlyAnimate(root, pose) {
+    return createDrawOnOnlyAnimate(root, pose);
+  }
+}

@@ -1,0 +1,167 @@
+import { AnimationClip, InterpolateDiscrete, QuaternionKeyframeTrack, VectorKeyframeTrack } from 'three';
+
+// Clips bind to nodes by name, so every recorded node gets a name that is stable across tries.
+export function makeSafeNodeName(node) {
+  const type = String(node.type ?? '').replace(/[^A-Za-z0-9_]/g, '_');
+  const id = String(node.uuid ?? '').replace(/-/g, '').slice(0, 8);
+  node.name = `node_${type}_${id}`;
+  return node.name;
+}
+
+export function isFiniteKeyframeArray(values) {
+  for (let i = 0; i < values.length; i += 1) if (!Number.isFinite(values[i])) return false;
+  return true;
+}
+
+export function hasKeyframeChange(values, stride) {
+  if (values.length < stride * 2) return false;
+  for (let i = stride; i < values.length; i += 1) {
+    if (Math.abs(values[i] - values[i % stride]) > 1e-4) return true;
+  }
+  return false;
+}
+
+function keepTrack(values, stride) {
+  return isFiniteKeyframeArray(values) && hasKeyframeChange(values, stride);
+}
+
+export function isDropTarget(node) {
+  return node.userData?.isDropTarget === true;
+}
+
+function isRecordable(node, windowsCompat) {
+  if (node.isMesh || node.isGroup) return true;
+  return !windowsCompat && node.isLine === true;
+}
+
+function createSampleSet(nodes) {
+  return nodes.map((node) => ({ node, position: [], quaternion: [], scale: [] }));
+}
+
+function appendSamples(samples) {
+  for (const sample of samples) {
+    const { position, quaternion, scale } = sample.node;
+    sample.position.push(position.x, position.y, position.z);
+    sample.quaternion.push(quaternion.x, quaternion.y, quaternion.z, quaternion.w);
+    sample.scale.push(scale.x, scale.y, scale.z);
+  }
+}
+
+function sampleTracks(samples, times, keep) {
+  const tracks = [];
+  for (const { node, position, quaternion, scale } of samples) {
+    if (keep(position, 3)) tracks.push(new VectorKeyframeTrack(`${node.name}.position`, times, position));
+    if (keep(quaternion, 4)) tracks.push(new QuaternionKeyframeTrack(`${node.name}.quaternion`, times, quaternion));
+    if (keep(scale, 3)) tracks.push(new VectorKeyframeTrack(`${node.name}.scale`, times, scale));
+  }
+  return tracks;
+}
+
+// Half a step rounds up, as Math.round does for the positive counts met here.
+function stepCount(duration, fps) {
+  return Math.max(1, Math.round(duration * fps));
+}
+
+export function bakeAnimationDeep(root, duration, fps, clipName, pose, options = {}) {
+  const animate = typeof pose === 'function' ? pose : root?.userData?.onAnimate;
+  if (!root || typeof animate !== 'function') return null;
+  const windowsCompat = options.windowsCompat === true;
+  const excluded = options.excludeNodes instanceof Set ? options.excludeNodes : new Set();
+  const n = stepCount(duration, fps);
+  const step = 1 / fps;
+
+  const nodes = [];
+  root.traverse((node) => {
+    if (isDropTarget(node) || excluded.has(node.uuid) || !isRecordable(node, windowsCompat)) return;
+    makeSafeNodeName(node);
+    nodes.push(node);
+  });
+  if (nodes.length === 0) return null;
+
+  // The first call only starts the step-driven animations; the keys begin with the next one.
+  animate(0);
+  root.updateMatrixWorld(true);
+  const samples = createSampleSet(nodes);
+  const times = [];
+  for (let k = 0; k <= n; k += 1) {
+    animate(k * step);
+    root.updateMatrixWorld(true);
+    times.push(k * step);
+    appendSamples(samples);
+  }
+  const tracks = sampleTracks(samples, times, keepTrack);
+  return tracks.length > 0 ? new AnimationClip(clipName, duration, tracks) : null;
+}
+
+export function createStaticClip(root, clipName) {
+  const tracks = [];
+  root.traverse((node) => {
+    if (isDropTarget(node) || !isRecordable(node, false)) return;
+    makeSafeNodeName(node);
+    tracks.push(new VectorKeyframeTrack(`${node.name}.position`, [0], node.position.toArray()));
+    tracks.push(new QuaternionKeyframeTrack(`${node.name}.quaternion`, [0], node.quaternion.toArray()));
+    tracks.push(new VectorKeyframeTrack(`${node.name}.scale`, [0], node.scale.toArray()));
+  });
+  return tracks.length > 0 ? new AnimationClip(clipName, 0.033, tracks) : null;
+}
+
+export function bakeAnimationWindowsLegacy(root, duration = 2, fps = 20) {
+  const animate = root?.userData?.onAnimate;
+  if (typeof animate !== 'function') return null;
+  const n = stepCount(duration, fps);
+  const step = 1 / fps;
+
+  if (!root.name) makeSafeNodeName(root);
+  const nodes = [root];
+  for (const child of root.children) {
+    if ((child.isMesh || child.isGroup) && !isDropTarget(child)) {
+      makeSafeNodeName(child);
+      nodes.push(child);
+    }
+  }
+  const remembered = nodes.map((node) => ({
+    node,
+    position: node.position.clone(),
+    quaternion: node.quaternion.clone(),
+    scale: node.scale.clone(),
+  }));
+
+  const samples = createSampleSet(nodes);
+  const times = [];
+  for (let k = 0; k <= n; k += 1) {
+    animate(k * step);
+    root.updateMatrixWorld(true);
+    times.push(k * step);
+    appendSamples(samples);
+  }
+  for (const { node, position, quaternion, scale } of remembered) {
+    node.position.copy(position);
+    node.quaternion.copy(quaternion);
+    node.scale.copy(scale);
+  }
+  root.updateMatrixWorld(true);
+
+  const tracks = sampleTracks(samples, times, isFiniteKeyframeArray);
+  return tracks.length > 0 ? new AnimationClip(`baked_anim_${root.uuid}`, duration, tracks) : null;
+}
+
+// Step tracks: a piece is shown whole from its start on. glTF needs strictly increasing key
+// times, so a piece shown from 0 gets its one key only.
+export function addSparseDrawOnTracks(clip, segmentParamsList) {
+  for (const { obj, startT, targetScale } of segmentParamsList) {
+    if (!obj?.name) continue;
+    const shown = [targetScale.x, targetScale.y, targetScale.z];
+    const times = startT > 0 ? [0, startT] : [0];
+    const values = startT > 0 ? [...shown.map((v) => v * 0.001), ...shown] : shown;
+    const track = new VectorKeyframeTrack(`${obj.name}.scale`, times, values, InterpolateDiscrete);
+    clip.tracks.push(track);
+  }
+}
+
+export function constantScaleTrack(name, length, x, y, z) {
+  return new VectorKeyframeTrack(`${name}.scale`, [0, length], [x, y, z, x, y, z]);
+}
+
+export function hasScaleTrack(clip, name) {
+  return clip.tracks.some((track) => track.name === `${name}.scale`);
+}

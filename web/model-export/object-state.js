@@ -1,0 +1,58 @@
+import { resetAnimState } from '../assembler/index.js';
+import { isDropTarget } from './bake.js';
+
+function materialsOf(node) {
+  const material = node.material;
+  if (!material) return [];
+  return (Array.isArray(material) ? material : [material]).filter(Boolean);
+}
+
+export function captureObjectState(root) {
+  const nodes = new Map();
+  const opacities = new Map();
+  root.traverse((node) => {
+    nodes.set(node.uuid, {
+      position: node.position.clone(),
+      quaternion: node.quaternion.clone(),
+      scale: node.scale.clone(),
+    });
+    for (const material of materialsOf(node)) opacities.set(material.uuid, material.opacity);
+  });
+  return { nodes, opacities };
+}
+
+// Nodes added after the snapshot (the draw-on pieces) are left as they are.
+export function resetObjectState(root, snapshot) {
+  root.traverse((node) => {
+    const saved = snapshot.nodes.get(node.uuid);
+    if (!saved) return;
+    node.position.copy(saved.position);
+    node.quaternion.copy(saved.quaternion);
+    node.scale.copy(saved.scale);
+    for (const material of materialsOf(node)) {
+      if (snapshot.opacities.has(material.uuid)) material.opacity = snapshot.opacities.get(material.uuid);
+    }
+  });
+  root.updateMatrixWorld(true);
+}
+
+// Rotations and orbits advance by the step since their previous call: after this the next
+// pose call behaves like the first one after assembly.
+export function resetAnimationUserData(root) {
+  root.traverse((node) => {
+    const records = node.userData?._animStates;
+    if (Array.isArray(records)) for (const record of records) if (record) resetAnimState(record);
+    if (node.geometry?.setDrawRange) node.geometry.setDrawRange(0, Infinity);
+  });
+}
+
+export function detachDropTargets(root) {
+  const detached = [];
+  root.traverse((node) => {
+    if (isDropTarget(node) && node.parent) detached.push({ node, parent: node.parent });
+  });
+  for (const { node, parent } of detached) parent.remove(node);
+  return () => {
+    for (const { node, parent } of detached) parent.add(node);
+  };
+}
