@@ -1,8 +1,25 @@
 // Page start-up. The order matters: each step uses what the steps before it made.
 import { createBlankConfig, createDefaultLayer, normalizeConfigArcanixs, setLayerDefaultsDependencies } from '../model/index.js';
 import { addArcanix, stackVertically, replayIntro } from '../model/index.js';
+import {
+  duplicateLayerInArray,
+  getArcanixDisplayName,
+  isArcanixLayer,
+  moveLayerDown,
+  moveLayerUp,
+} from '../model/index.js';
 import { createTextDictionary, setTextDependencies, t, updateOverlayText } from '../editor/index.js';
 import { initHeaderPanels, initHeaderPopovers, renderSettingsModal, setHeaderPanelsContext } from '../editor/index.js';
+import {
+  initGUI,
+  removeLayerFromArray,
+  selectLayerAndRefreshGUI,
+  setLayerPanelDependencies,
+  setMainPanelDependencies,
+  updateLayersGUI,
+  renderLayerPanel,
+  refreshParamsPanel,
+} from '../editor/index.js';
 import {
   loadConfigFromStorage,
   loadDeveloperModeFromStorage,
@@ -42,12 +59,14 @@ import {
 } from '../export/index.js';
 import {
   createViewer,
+  installDragMode,
   getViewerBackgroundColorHex,
   initLayerGuiSplitter,
   initPanelSplitter,
   renderLoop,
   resizeViewer,
 } from '../viewer/index.js';
+import { exportGLB, setGlbExportDependencies } from '../model-export/index.js';
 import { createState } from './state.js';
 import { createHistory, pushHistory, redo, undo } from './history.js';
 import { createRebuild } from './rebuild.js';
@@ -58,6 +77,9 @@ export function startApp(win = window) {
   const dictionary = createTextDictionary();
   const viewer = createViewer(win);
   const history = createHistory();
+  // The drag listeners ignore every event until the state is filled in below.
+  const dragDependencies = {};
+  installDragMode(viewer, dragDependencies);
 
   const language = loadLanguageFromStorage();
   const state = createState({
@@ -65,6 +87,7 @@ export function startApp(win = window) {
     config: normalizeConfigArcanixs(createBlankConfig(language)),
     developerMode: loadDeveloperModeFromStorage(),
     actions: {
+      exportGLB,
       exportJSON,
       importJSON,
       exportPNG,
@@ -84,9 +107,8 @@ export function startApp(win = window) {
   const saveConfig = () => saveConfigToStorage(state.config);
   const recordHistory = () => pushHistory(history, state.config);
   const rebuild = createRebuild({ viewer, state, saveConfig, recordHistory });
-  // Until the layer list and parameter panels exist, refreshing them means only keeping the
-  // selection consistent with the document.
-  const updateLayersGUI = () => clearStaleSelection(state);
+  setMainPanelDependencies({ state, viewer, clearStaleSelection });
+  Object.assign(dragDependencies, { state, rebuild, updateLayersGUI, renderLayerPanel, refreshParamsPanel });
   const restoreSnapshot = (text) => {
     state.config = normalizeConfigArcanixs(JSON.parse(text));
     rebuild();
@@ -106,6 +128,7 @@ export function startApp(win = window) {
     createSideViewCaptureContext,
     getPngBackgroundSuffix,
   });
+  setGlbExportDependencies({ state, getCurrentCircle: () => viewer.currentCircle, t, saveFile });
   setLibraryDependencies({
     state,
     t,
@@ -114,6 +137,23 @@ export function startApp(win = window) {
     captureLibraryThumbnail,
     newProject,
     resizeViewer: () => resizeViewer(viewer),
+  });
+  setLayerPanelDependencies({
+    t,
+    state,
+    rebuild,
+    updateLayersGUI,
+    selectLayerAndRefreshGUI,
+    isArcanixLayer,
+    getArcanixDisplayName,
+    normalizeConfigArcanixs,
+    createBlankConfig,
+    moveLayerUp,
+    moveLayerDown,
+    duplicateLayerInArray,
+    removeLayerFromArray,
+    saveConfigToStorage,
+    pushHistory: recordHistory,
   });
   setLayerDefaultsDependencies({ state, t, rebuild, updateLayersGUI, createDefaultLayer });
   setProjectFileDependencies({
@@ -129,6 +169,7 @@ export function startApp(win = window) {
   });
 
   updateOverlayText();
+  initGUI();
   rebuild();
 
   const resize = () => resizeViewer(viewer);
@@ -145,8 +186,7 @@ export function startApp(win = window) {
     saveLanguageToStorage,
     saveDeveloperModeToStorage,
     updateOverlayText,
-    // Until the main panel exists, rebuilding it means refreshing the layer state alone.
-    initGUI: () => updateLayersGUI(),
+    initGUI,
     initHeaderPanels,
   });
 
@@ -157,6 +197,7 @@ export function startApp(win = window) {
     undo: () => undo(history, restoreSnapshot),
     redo: () => redo(history, restoreSnapshot),
     saveToLibrary,
+    exportGLB,
   });
   win.addEventListener('resize', resize);
 
