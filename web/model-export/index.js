@@ -8,3 +8,5 @@ export {
   exportAnimatedGlbWithFallback,
   exportStaticGlb,
 } from './glb-export.js';
+export { MaterialModifier } from './material-modifier.js';
+export { applyWindowsCompatibility, createCompatMeshFromLine } from './ribbons.js';
