@@ -1,0 +1,45 @@
+// Guards for binding document values to lil-gui controls. lil-gui answers a value it cannot
+// bind (null, an object, a missing field) with a console error and no controller, so such
+// fields are left without a control instead.
+
+export function isRecord(value) {
+  return typeof value === 'object' && value !== null && !Array.isArray(value);
+}
+
+export function isNonEmptyText(value) {
+  return typeof value === 'string' && value !== '';
+}
+
+// A slider with bounds; the step is left to lil-gui when not given.
+export function addSlider(folder, record, field, min, max, step, label) {
+  if (!isRecord(record) || typeof record[field] !== 'number') return null;
+  const control =
+    step === undefined ? folder.add(record, field, min, max) : folder.add(record, field, min, max, step);
+  if (label !== undefined) control.name(label);
+  return control;
+}
+
+export function addCheckbox(folder, record, field, label) {
+  if (!isRecord(record) || typeof record[field] !== 'boolean') return null;
+  const control = folder.add(record, field);
+  if (label !== undefined) control.name(label);
+  return control;
+}
+
+export function addOptions(folder, record, field, options, label) {
+  if (!isRecord(record)) return null;
+  const control = folder.add(record, field, options);
+  if (label !== undefined) control.name(label);
+  return control;
+}
+
+export function addColor(folder, record, field, label) {
+  if (!isRecord(record) || !isNonEmptyText(record[field])) return null;
+  const control = folder.addColor(record, field);
+  if (label !== undefined) control.name(label);
+  return control;
+}
+
+export function addButton(folder, label, action) {
+  return folder.add({ run: action }, 'run').name(label);
+}
