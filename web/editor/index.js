@@ -8,3 +8,29 @@ export {
   setHeaderPanelsContext,
 } from './header-panels.js';
 export { renderSettingsModal } from './settings-modal.js';
+export {
+  layerFolderOpenState,
+  applyFolderOpenState,
+  captureFolderOpenState,
+  collectLayerPaths,
+  pruneFolderOpenState,
+} from './folder-state.js';
+export {
+  setLayerPanelDependencies,
+  renderLayerPanel,
+  renderContainerEntry,
+  renderLayerRow,
+  createIconButton,
+  getLayerIcon,
+  isLayerRecord,
+  startContainerRename,
+} from './layer-list.js';
+export {
+  setMainPanelDependencies,
+  initGUI,
+  selectLayerAndRefreshGUI,
+  refreshParamsPanel,
+  updateLayersGUI,
+  findParentArray,
+  removeLayerFromArray,
+} from './main-panel.js';

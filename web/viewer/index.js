@@ -6,3 +6,13 @@ export { renderFrame, renderLoop } from './render-loop.js';
 export { resizeViewer } from './resize.js';
 export { initLibrarySplitter, initPanelSplitter, initLayerGuiSplitter } from './splitters.js';
 export { libraryPanelWidth, editorPanelWidth, layerPanelHeight } from './splitter-bounds.js';
+export {
+  createDragMode,
+  installDragMode,
+  updatePointerFromEvent,
+  findLayerById,
+  getPickableContainers,
+  pickContainerAtPointer,
+  planePointToLayerXY,
+  endDrag,
+} from './drag.js';

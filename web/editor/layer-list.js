@@ -1,0 +1,240 @@
+// The layer list: one entry per circle with its layers nested below, redrawn whole after
+// every change. It reaches the application only through its dependency record.
+
+// {t, state, rebuild, updateLayersGUI, selectLayerAndRefreshGUI, isArcanixLayer,
+//  getArcanixDisplayName, normalizeConfigArcanixs, createBlankConfig, moveLayerUp,
+//  moveLayerDown, duplicateLayerInArray, removeLayerFromArray, saveConfigToStorage,
+//  pushHistory}; members are read whenever a function runs.
+let layerPanelDependencies = null;
+
+// Layer id -> true while that entry's children are folded. Lives for the page's life.
+const layerPanelCollapsed = {};
+
+const RENAME_FIELD_STYLE =
+  'width:90%;font-size:11px;background:rgba(15,10,35,0.9);color:#d0cce8;' +
+  'border:1px solid rgba(139,108,255,0.5);border-radius:2px;padding:1px 4px;outline:none;';
+
+const TYPE_ICONS = { Ring: '◌', Shape: '⬡', Rune: '✦', Effect: '✨' };
+
+export function setLayerPanelDependencies(record) {
+  layerPanelDependencies = record;
+}
+
+function deps() {
+  return layerPanelDependencies ?? {};
+}
+
+function doc() {
+  return globalThis.document;
+}
+
+export function isLayerRecord(value) {
+  return (
+    value !== null &&
+    typeof value === 'object' &&
+    typeof value.id === 'string' &&
+    typeof value.type === 'string'
+  );
+}
+
+function hasChildren(layer) {
+  return Array.isArray(layer.children) && layer.children.length > 0;
+}
+
+export function getLayerIcon(layer) {
+  if (deps().isArcanixLayer?.(layer)) return '◎';
+  if (layer?.type === 'Ring' && hasChildren(layer)) return '◉';
+  return TYPE_ICONS[layer?.type] ?? '◌';
+}
+
+export function createIconButton(symbol, tooltip, extraClass, action) {
+  const button = doc().createElement('button');
+  button.className = extraClass ? `lp-icon-btn ${extraClass}` : 'lp-icon-btn';
+  button.textContent = symbol;
+  button.title = tooltip;
+  button.addEventListener('click', (event) => {
+    event.stopPropagation();
+    action();
+  });
+  return button;
+}
+
+function element(tag, className, text) {
+  const node = doc().createElement(tag);
+  if (className) node.className = className;
+  if (text !== undefined) node.textContent = text;
+  return node;
+}
+
+function refreshAfterTreeEdit() {
+  const { rebuild, updateLayersGUI } = deps();
+  rebuild?.();
+  updateLayersGUI?.();
+}
+
+function toggleVisibility(layer) {
+  layer.visible = layer.visible === false;
+  deps().rebuild?.();
+  renderLayerPanel();
+}
+
+function deleteLayer(holdingArray, id) {
+  const { state, removeLayerFromArray } = deps();
+  removeLayerFromArray?.(holdingArray, id);
+  if (state && state._selectedLayerId === id) state._selectedLayerId = null;
+  refreshAfterTreeEdit();
+}
+
+function rowButtons(layer, holdingArray) {
+  const { t, moveLayerUp, moveLayerDown, duplicateLayerInArray } = deps();
+  const hidden = layer.visible === false;
+  return [
+    createIconButton(hidden ? '🚫' : '👁', t('visible'), hidden ? 'vis-off' : '', () =>
+      toggleVisibility(layer),
+    ),
+    createIconButton('▲', t('moveUp'), '', () => {
+      moveLayerUp?.(holdingArray, layer.id);
+      refreshAfterTreeEdit();
+    }),
+    createIconButton('▼', t('moveDown'), '', () => {
+      moveLayerDown?.(holdingArray, layer.id);
+      refreshAfterTreeEdit();
+    }),
+    createIconButton('📋', t('duplicateLayer'), '', () => {
+      duplicateLayerInArray?.(holdingArray, layer.id);
+      refreshAfterTreeEdit();
+    }),
+    createIconButton('×', t('deleteLayer'), 'del', () => deleteLayer(holdingArray, layer.id)),
+  ];
+}
+
+function foldToggle(layer, withChildren, folded) {
+  const toggle = element('span', 'lp-collapse-btn', withChildren ? (folded ? '▶' : '▼') : '');
+  toggle.addEventListener('click', (event) => {
+    event.stopPropagation();
+    if (!withChildren) return;
+    layerPanelCollapsed[layer.id] = !folded;
+    renderLayerPanel();
+  });
+  return toggle;
+}
+
+// One entry (circle or layer) with its row and, when it has children, its children block.
+function renderEntry(layer, isCircle) {
+  const withChildren = hasChildren(layer);
+  const folded = layerPanelCollapsed[layer.id] === true;
+  const selected = deps().state?._selectedLayerId === layer.id;
+  const entry = element('div');
+  const row = element('div', isCircle ? 'lp-ax-header' : 'lp-child-row');
+  if (selected) row.classList.add('selected');
+  row.appendChild(foldToggle(layer, withChildren, folded));
+  row.appendChild(element('span', 'lp-type-icon', getLayerIcon(layer)));
+  const name = element(
+    'span',
+    'lp-layer-name',
+    isCircle ? deps().getArcanixDisplayName(layer) : layer.id,
+  );
+  if (isCircle) {
+    name.addEventListener('dblclick', (event) => {
+      event.stopPropagation();
+      startContainerRename(name, layer);
+    });
+  }
+  row.appendChild(name);
+  return { entry, row, withChildren, folded };
+}
+
+function appendChildren(entry, layer, blockClass, folded) {
+  const block = element('div', folded ? `${blockClass} collapsed` : blockClass);
+  for (const child of layer.children) {
+    const childEntry = renderLayerRow(child, layer.children);
+    if (childEntry) block.appendChild(childEntry);
+  }
+  entry.appendChild(block);
+}
+
+function finishEntry(parts, layer, holdingArray, blockClass) {
+  const { entry, row, withChildren, folded } = parts;
+  for (const button of rowButtons(layer, holdingArray)) row.appendChild(button);
+  row.addEventListener('click', () => deps().selectLayerAndRefreshGUI?.(layer.id));
+  entry.appendChild(row);
+  if (withChildren) appendChildren(entry, layer, blockClass, folded);
+  return entry;
+}
+
+export function renderContainerEntry(circle, topLevelLayers) {
+  if (!isLayerRecord(circle)) return null;
+  return finishEntry(renderEntry(circle, true), circle, topLevelLayers, 'lp-children');
+}
+
+export function renderLayerRow(layer, holdingArray) {
+  if (!isLayerRecord(layer)) return null;
+  return finishEntry(renderEntry(layer, false), layer, holdingArray, 'lp-grandchildren');
+}
+
+// The repairs here only make the document drawable; none of them rebuilds or autosaves.
+function drawableLayers(state) {
+  const { isArcanixLayer, normalizeConfigArcanixs, createBlankConfig } = deps();
+  if (!state.config || typeof state.config !== 'object') {
+    state.config = normalizeConfigArcanixs(createBlankConfig(state.language));
+  }
+  if (!Array.isArray(state.config.layers)) state.config.layers = [];
+  if (state.config.layers.length > 0 && !state.config.layers.some(isArcanixLayer)) {
+    state.config = normalizeConfigArcanixs(state.config);
+  }
+  return state.config.layers;
+}
+
+export function renderLayerPanel() {
+  const body = doc()?.getElementById('layer-panel-body');
+  if (!body) return;
+  const { t, state, isArcanixLayer } = deps();
+  const title = doc().getElementById('layer-panel-title');
+  if (title) title.textContent = t('layers');
+  body.replaceChildren();
+  const layers = drawableLayers(state);
+  const circles = layers.filter(isArcanixLayer);
+  if (circles.length === 0) {
+    body.appendChild(element('div', 'lp-empty', t('noLayers')));
+    return;
+  }
+  for (const circle of circles) {
+    const entry = renderContainerEntry(circle, layers);
+    if (entry) body.appendChild(entry);
+  }
+}
+
+export function startContainerRename(nameElement, circle) {
+  const { isArcanixLayer, getArcanixDisplayName } = deps();
+  if (!isArcanixLayer?.(circle)) return;
+  const shownName = getArcanixDisplayName(circle);
+  const field = doc().createElement('input');
+  field.type = 'text';
+  field.value = shownName;
+  field.setAttribute('style', RENAME_FIELD_STYLE);
+  nameElement.replaceChildren(field);
+  let finished = false;
+  const finish = (commit) => {
+    if (finished) return;
+    finished = true;
+    const text = field.value.trim();
+    if (commit && text !== '' && text !== shownName) {
+      circle.displayName = text;
+      const { state, saveConfigToStorage, pushHistory } = deps();
+      saveConfigToStorage?.(state.config);
+      pushHistory?.();
+    }
+    renderLayerPanel();
+  };
+  field.addEventListener('click', (event) => event.stopPropagation());
+  field.addEventListener('dblclick', (event) => event.stopPropagation());
+  field.addEventListener('keydown', (event) => {
+    if (event.key === 'Enter' || event.key === 'Escape') {
+      event.preventDefault();
+      finish(event.key === 'Enter');
+    }
+  });
+  field.addEventListener('blur', () => finish(true));
+  field.focus();
+  field.select();
+}
