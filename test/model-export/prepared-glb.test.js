@@ -100,3 +100,24 @@ test('with ribbons the written figure holds triangles only, and the lines come b
   });
   assert.equal(back, lines);
 });
+
+test('a line layer with a child layer is written as its ribbon alone, and both are back after the export', async () => {
+  const { AnimationExporter } = await import('../../web/model-export/index.js');
+  const child = band({ id: 'child' });
+  const star = layer('Shape', 'Pentagram', { radius: 0.5, points: 5, step: 2 }, { id: 'star', children: [child] });
+  const { root } = assemble(doc([circle([star], { id: 'c' })]));
+  const starObject = root.getObjectsByProperty('type', 'Line').find((n) => n.userData.layerId === 'star');
+  const childObject = starObject.children[0];
+
+  const output = await new AnimationExporter(new GLTFExporter()).exportGLB(root, { windowsCompat: true, duration: 1, fps: 4 });
+  const bytes = new Uint8Array(output);
+  await assertValid(bytes);
+
+  const json = gltfJson(bytes);
+  assert.ok(!json.nodes.some((n) => n.extras?.layerId === 'child' || n.extras?.layerId === 'star'));
+  const primitives = json.meshes.flatMap((m) => m.primitives);
+  assert.equal(primitives.length, 1, 'the ribbon is the only mesh');
+  assert.equal(primitives[0].mode ?? 4, 4);
+  assert.equal(starObject.parent.userData.layerId, 'c');
+  assert.equal(childObject.parent, starObject);
+});
