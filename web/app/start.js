@@ -1,8 +1,25 @@
 // Page start-up. The order matters: each step uses what the steps before it made.
 import { createBlankConfig, createDefaultLayer, normalizeConfigArcanixs, setLayerDefaultsDependencies } from '../model/index.js';
 import { addArcanix, stackVertically, replayIntro } from '../model/index.js';
+import {
+  duplicateLayerInArray,
+  getArcanixDisplayName,
+  isArcanixLayer,
+  moveLayerDown,
+  moveLayerUp,
+} from '../model/index.js';
 import { createTextDictionary, setTextDependencies, t, updateOverlayText } from '../editor/index.js';
 import { initHeaderPanels, initHeaderPopovers, renderSettingsModal, setHeaderPanelsContext } from '../editor/index.js';
+import {
+  initGUI,
+  removeLayerFromArray,
+  selectLayerAndRefreshGUI,
+  setLayerPanelDependencies,
+  setMainPanelDependencies,
+  updateLayersGUI,
+  renderLayerPanel,
+  refreshParamsPanel,
+} from '../editor/index.js';
 import {
   loadConfigFromStorage,
   loadDeveloperModeFromStorage,
@@ -42,6 +59,7 @@ import {
 } from '../export/index.js';
 import {
   createViewer,
+  installDragMode,
   getViewerBackgroundColorHex,
   initLayerGuiSplitter,
   initPanelSplitter,
@@ -59,6 +77,9 @@ export function startApp(win = window) {
   const dictionary = createTextDictionary();
   const viewer = createViewer(win);
   const history = createHistory();
+  // The drag listeners ignore every event until the state is filled in below.
+  const dragDependencies = {};
+  installDragMode(viewer, dragDependencies);
 
   const language = loadLanguageFromStorage();
   const state = createState({
@@ -86,9 +107,8 @@ export function startApp(win = window) {
   const saveConfig = () => saveConfigToStorage(state.config);
   const recordHistory = () => pushHistory(history, state.config);
   const rebuild = createRebuild({ viewer, state, saveConfig, recordHistory });
-  // Until the layer list and parameter panels exist, refreshing them means only keeping the
-  // selection consistent with the document.
-  const updateLayersGUI = () => clearStaleSelection(state);
+  setMainPanelDependencies({ state, viewer, clearStaleSelection });
+  Object.assign(dragDependencies, { state, rebuild, updateLayersGUI, renderLayerPanel, refreshParamsPanel });
   const restoreSnapshot = (text) => {
     state.config = normalizeConfigArcanixs(JSON.parse(text));
     rebuild();
@@ -118,6 +138,23 @@ export function startApp(win = window) {
     newProject,
     resizeViewer: () => resizeViewer(viewer),
   });
+  setLayerPanelDependencies({
+    t,
+    state,
+    rebuild,
+    updateLayersGUI,
+    selectLayerAndRefreshGUI,
+    isArcanixLayer,
+    getArcanixDisplayName,
+    normalizeConfigArcanixs,
+    createBlankConfig,
+    moveLayerUp,
+    moveLayerDown,
+    duplicateLayerInArray,
+    removeLayerFromArray,
+    saveConfigToStorage,
+    pushHistory: recordHistory,
+  });
   setLayerDefaultsDependencies({ state, t, rebuild, updateLayersGUI, createDefaultLayer });
   setProjectFileDependencies({
     state,
@@ -132,6 +169,7 @@ export function startApp(win = window) {
   });
 
   updateOverlayText();
+  initGUI();
   rebuild();
 
   const resize = () => resizeViewer(viewer);
@@ -148,8 +186,7 @@ export function startApp(win = window) {
     saveLanguageToStorage,
     saveDeveloperModeToStorage,
     updateOverlayText,
-    // Until the main panel exists, rebuilding it means refreshing the layer state alone.
-    initGUI: () => updateLayersGUI(),
+    initGUI,
     initHeaderPanels,
   });
 
