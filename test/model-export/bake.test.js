@@ -1,0 +1,182 @@
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { BufferGeometry, Group, InterpolateDiscrete, Line, Mesh, MeshBasicMaterial, Vector3 } from 'three';
+import { AnimationExporter } from '../../web/model-export/index.js';
+import { ArcanixAssembler } from '../../web/assembler/index.js';
+import { presetDocument } from './glb-support.js';
+
+const exporter = new AnimationExporter({ parse() {} });
+
+function rootWith(...children) {
+  const root = new Group();
+  for (const child of children) root.add(child);
+  return root;
+}
+
+test('node names are node_, the type, and the first eight hex digits of the uuid', () => {
+  const mesh = new Mesh();
+  mesh.uuid = '3f2a9c1e-0000-4000-8000-000000000000';
+  assert.equal(exporter._makeSafeNodeName(mesh, 7), 'node_Mesh_3f2a9c1e');
+  assert.equal(mesh.name, 'node_Mesh_3f2a9c1e');
+  const odd = new Group();
+  odd.type = 'My-Type 2';
+  odd.uuid = 'ab-cd-ef12-3456789';
+  assert.equal(exporter._makeSafeNodeName(odd), 'node_My_Type_2_abcdef12');
+});
+
+test('a deep bake over 4 seconds at 7.25 samples a second holds 30 keys, the last at 4', () => {
+  const mesh = new Mesh();
+  const root = rootWith(mesh);
+  root.userData.onAnimate = (time) => mesh.position.set(time, 0, 0);
+  const clip = exporter._bakeAnimationDeep(root, 4, 29 / 4, 'Animation');
+  assert.equal(clip.name, 'Animation');
+  assert.equal(clip.duration, 4);
+  assert.deepEqual(clip.tracks.map((track) => track.name), [`${mesh.name}.position`]);
+  const { times } = clip.tracks[0];
+  assert.equal(times.length, 30);
+  times.forEach((time, k) => assert.ok(Math.abs(time - (k * 4) / 29) < 1e-5));
+  assert.ok(Math.abs(times.at(-1) - 4) < 1e-5);
+});
+
+test('the step count rounds duration times rate; a half rounds up', () => {
+  const cases = [
+    [2.5, 1, 4],
+    [1, 2.5, 4],
+    [0.1, 1, 2],
+    [3, 24, 73],
+  ];
+  for (const [duration, fps, keys] of cases) {
+    const mesh = new Mesh();
+    const root = rootWith(mesh);
+    root.userData.onAnimate = (time) => mesh.scale.setScalar(1 + time);
+    const clip = exporter._bakeAnimationDeep(root, duration, fps, 'c');
+    assert.equal(clip.tracks[0].times.length, keys, `${duration} s at ${fps}`);
+  }
+});
+
+test('a track is kept only when some key moves more than 1e-4 from the first and all values are finite', () => {
+  const cases = [
+    [0.00005, false],
+    [0.0002, true],
+  ];
+  for (const [move, kept] of cases) {
+    const mesh = new Mesh();
+    const root = rootWith(mesh);
+    root.userData.onAnimate = (time) => mesh.position.set(time > 0.5 ? move : 0, 0, 0);
+    const clip = exporter._bakeAnimationDeep(root, 1, 4, 'c');
+    assert.equal(clip !== null, kept, String(move));
+  }
+  const mesh = new Mesh();
+  const root = rootWith(mesh);
+  root.userData.onAnimate = (time) => mesh.position.set(time > 0.5 ? Number.NaN : time, 0, 0);
+  assert.equal(exporter._bakeAnimationDeep(root, 1, 4, 'c'), null);
+  assert.equal(exporter._hasKeyframeChange([1, 2, 3], 3), false);
+  assert.equal(exporter._isFiniteKeyframeArray([0, Infinity]), false);
+});
+
+test('the windows-compatible bake records meshes and groups only; drop targets and excluded nodes are left out', () => {
+  const line = new Line(new BufferGeometry().setFromPoints([new Vector3(), new Vector3(1, 0, 0)]));
+  const mesh = new Mesh();
+  const excluded = new Mesh();
+  const dropTarget = new Mesh();
+  dropTarget.userData.isDropTarget = true;
+  const group = new Group();
+  group.add(line, mesh);
+  const root = rootWith(group, excluded, dropTarget);
+  root.userData.onAnimate = (time) => {
+    for (const node of [line, mesh, excluded, dropTarget, group]) node.position.x = time;
+  };
+  const names = (clip) => clip.tracks.map((track) => track.name.split('.')[0]);
+  const all = exporter._bakeAnimationDeep(root, 1, 2, 'c', null, { excludeNodes: new Set([excluded.uuid]) });
+  assert.deepEqual(names(all), [group.name, line.name, mesh.name]);
+  const compat = exporter._bakeAnimationDeep(root, 1, 2, 'c', null, { windowsCompat: true });
+  assert.deepEqual(names(compat), [group.name, mesh.name, excluded.name]);
+});
+
+test('the static clip holds one key of every node, changing or not', () => {
+  const root = rootWith(new Mesh(), new Group());
+  const clip = exporter._createStaticClip(root, 'Static');
+  assert.equal(clip.duration, 0.033);
+  assert.equal(clip.tracks.length, 9);
+  for (const track of clip.tracks) assert.deepEqual(Array.from(track.times), [0]);
+});
+
+test('the legacy bake records the root and its direct meshes and groups, keeps constant tracks and puts the pose back', () => {
+  const inner = new Mesh();
+  const child = new Group();
+  child.add(inner);
+  const root = rootWith(child, new Line());
+  root.userData.onAnimate = (time) => {
+    child.position.x = time;
+    inner.position.x = time;
+  };
+  const clip = exporter._bakeAnimationWindowsLegacy(root, 1, 4);
+  assert.equal(clip.name, `baked_anim_${root.uuid}`);
+  assert.equal(clip.tracks.length, 6);
+  assert.deepEqual(clip.tracks.map((track) => track.name.split('.')[0]), [root.name, root.name, root.name, child.name, child.name, child.name]);
+  assert.equal(clip.tracks[0].times.length, 5);
+  assert.equal(child.position.x, 0);
+});
+
+test('draw-on step tracks show a piece from its start; a piece shown from 0 has one key', () => {
+  const clip = { tracks: [] };
+  const a = new Mesh();
+  a.name = 'a';
+  const b = new Mesh();
+  b.name = 'b';
+  const unnamed = new Mesh();
+  const scale = new Vector3(2, 2, 1);
+  exporter._addSparseDrawOnTracks(clip, [
+    { obj: a, startT: 0, targetScale: scale },
+    { obj: b, startT: 1.5, targetScale: scale },
+    { obj: unnamed, startT: 1, targetScale: scale },
+  ]);
+  assert.deepEqual(clip.tracks.map((track) => track.name), ['a.scale', 'b.scale']);
+  assert.deepEqual(Array.from(clip.tracks[0].times), [0]);
+  assert.deepEqual(Array.from(clip.tracks[0].values), [2, 2, 1]);
+  assert.deepEqual(Array.from(clip.tracks[1].times), [0, 1.5]);
+  Array.from(clip.tracks[1].values).forEach((v, i) => assert.ok(Math.abs(v - [0.002, 0.002, 0.001, 2, 2, 1][i]) < 1e-7));
+  assert.equal(clip.tracks[1].getInterpolation(), InterpolateDiscrete);
+});
+
+test('a reset puts rotations, orbits and entrances back to their start and draw ranges to the whole geometry', () => {
+  const config = presetDocument('classic');
+  config.layers[0].containerAnimation = { ...config.layers[0].containerAnimation, type: 'drawOn', duration: 1 };
+  const root = new ArcanixAssembler().assemble(config);
+  const firstPose = [];
+  root.userData.onAnimate(0);
+  root.traverse((node) => firstPose.push(node.quaternion.clone()));
+  root.userData.onAnimate(3);
+  exporter._resetAnimationUserData(root);
+  let whole = true;
+  root.traverse((node) => {
+    if (node.geometry && node.geometry.drawRange.count !== Infinity) whole = false;
+    for (const record of node.userData._animStates ?? []) {
+      assert.equal(record.lastTime, null);
+      if ('rotateAngle' in record) assert.equal(record.rotateAngle, 0);
+      if ('containerAnimCompleted' in record) assert.equal(record.containerAnimCompleted, false);
+    }
+  });
+  assert.ok(whole);
+  root.userData.onAnimate(0);
+  let i = 0;
+  root.traverse((node) => assert.ok(node.quaternion.angleTo(firstPose[i++]) < 1e-6));
+});
+
+test('a snapshot puts back poses and material opacities of the nodes it knows, not of later ones', () => {
+  const material = new MeshBasicMaterial({ opacity: 0.4 });
+  const mesh = new Mesh(undefined, material);
+  const root = rootWith(mesh);
+  const snapshot = exporter._captureObjectState(root);
+  const later = new Mesh();
+  later.position.x = 3;
+  root.add(later);
+  mesh.position.set(1, 2, 3);
+  mesh.scale.setScalar(5);
+  material.opacity = 0.9;
+  exporter._resetObjectState(root, snapshot);
+  assert.deepEqual(mesh.position.toArray(), [0, 0, 0]);
+  assert.deepEqual(mesh.scale.toArray(), [1, 1, 1]);
+  assert.equal(material.opacity, 0.4);
+  assert.equal(later.position.x, 3);
+});
