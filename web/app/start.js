@@ -10,6 +10,7 @@ import {
 } from '../model/index.js';
 import { createTextDictionary, setTextDependencies, t, updateOverlayText } from '../editor/index.js';
 import { initHeaderPanels, initHeaderPopovers, renderSettingsModal, setHeaderPanelsContext } from '../editor/index.js';
+import { layerFolderOpenState, setLayerFolderDependencies, setParamPanelDependencies } from '../editor/index.js';
 import {
   initGUI,
   removeLayerFromArray,
@@ -155,6 +156,8 @@ export function startApp(win = window) {
     saveConfigToStorage,
     pushHistory: recordHistory,
   });
+  setParamPanelDependencies({ t, rebuild, updateLayersGUI, layerFolderOpenState });
+  setLayerFolderDependencies({ state, removeLayerFromArray });
   setLayerDefaultsDependencies({ state, t, rebuild, updateLayersGUI, createDefaultLayer });
   setProjectFileDependencies({
     state,

@@ -34,3 +34,26 @@ export {
   findParentArray,
   removeLayerFromArray,
 } from './main-panel.js';
+export { setParamPanelDependencies, setLayerFolderDependencies } from './param-dependencies.js';
+export { PARAM_RANGES } from './param-ranges.js';
+export {
+  addParamController,
+  buildGenericParams,
+  buildAnimationControls,
+  buildTransformControls,
+  buildRepeatControls,
+  buildMaskControls,
+} from './param-controls.js';
+export {
+  buildRingStyleSelector,
+  buildRuneStyleSelector,
+  buildEffectStyleSelector,
+  buildShapeStyleSelector,
+  buildRingParams,
+  buildRuneParams,
+  buildEffectParams,
+  buildShapeParams,
+  buildDashControls,
+} from './style-panels.js';
+export { getColorThemeOptions, getColorRoleOptions } from './folder-options.js';
+export { buildLayerFolder } from './layer-folder.js';
