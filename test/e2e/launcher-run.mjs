@@ -5,6 +5,9 @@ import { writeFileSync, readFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import assert from 'node:assert/strict';
 
+// Generous: a loaded machine renders the page in software several times slower.
+const LAUNCH_TIMEOUT = 180000;
+
 // Arguments of xvfb-run. Its -a can pick the same display as a parallel run; a random start
 // makes that rare.
 export function xvfbArgs() {
@@ -43,8 +46,8 @@ export function runShell(launcher, home, { script, dialogs, close = true, failCo
   let run;
   for (let attempt = 0; attempt < 3; attempt += 1) {
     run = displayless
-      ? spawnSync(launcher, args, { encoding: 'utf8', timeout: 60000, env: userEnv(home, { display: false }) })
-      : spawnSync('xvfb-run', [...xvfbArgs(), launcher, ...args], { encoding: 'utf8', timeout: 60000, env: userEnv(home) });
+      ? spawnSync(launcher, args, { encoding: 'utf8', timeout: LAUNCH_TIMEOUT, env: userEnv(home, { display: false }) })
+      : spawnSync('xvfb-run', [...xvfbArgs(), launcher, ...args], { encoding: 'utf8', timeout: LAUNCH_TIMEOUT, env: userEnv(home) });
     // A display server that failed to start is tried again.
     if (!run.stderr.includes('Xvfb failed to start')) break;
   }

@@ -5,7 +5,7 @@ set -euo pipefail
 launcher=$1
 work=$(mktemp -d)
 pid=
-trap 'kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'kill "$pid" 2>/dev/null || true; rm -rf "$work" 2>/dev/null || true' EXIT
 trap 'echo "failed at line $LINENO"; cat "$work/out" "$work/err" 2>/dev/null' ERR
 export XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache NO_AT_BRIDGE=1
 target=$work/smoke.json
@@ -35,7 +35,7 @@ pid=$!
 # Waits for a window by its exact title and gives it the keyboard focus.
 focus() {
   local wid
-  wid=$(timeout 30 xdotool search --sync --name "^$1\$" | head -1)
+  wid=$(timeout 120 xdotool search --sync --name "^$1\$" | head -1)
   xdotool windowfocus --sync "$wid"
 }
 

@@ -262,5 +262,12 @@ try {
   console.error(error);
   process.exitCode = 1;
 } finally {
-  if (!process.exitCode && existsSync(home)) rmSync(home, { recursive: true, force: true });
+  // Web processes can still be finishing their cache writes after the program has ended.
+  if (!process.exitCode && existsSync(home)) {
+    try {
+      rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+    } catch {
+      // a leftover temporary folder fails nothing
+    }
+  }
 }
