@@ -135,7 +135,10 @@ function renderEntry(layer, isCircle) {
     isCircle ? deps().getArcanixDisplayName(layer) : layer.id,
   );
   if (isCircle) {
-    name.addEventListener('dblclick', (event) => {
+    // The first click of a double click reaches the row, which redraws the list, so the
+    // browser fires no dblclick on the new element; its second click (detail 2) does arrive.
+    name.addEventListener('click', (event) => {
+      if (event.detail !== 2) return;
       event.stopPropagation();
       startContainerRename(name, layer);
     });
@@ -227,7 +230,6 @@ export function startContainerRename(nameElement, circle) {
     renderLayerPanel();
   };
   field.addEventListener('click', (event) => event.stopPropagation());
-  field.addEventListener('dblclick', (event) => event.stopPropagation());
   field.addEventListener('keydown', (event) => {
     if (event.key === 'Enter' || event.key === 'Escape') {
       event.preventDefault();
