@@ -6,7 +6,12 @@
 //
 // The script is the body of an async function run in the page once it has loaded; its result is
 // written as {"result": value} (or {"scriptError": text}), followed by {"window": {title, width,
-// height, resizable, icon}} of the native window. --close then closes the window as a user would.
+// height, resizable, icon}} of the native window. The context builder first writes
+// {"startupThread": {stack, name, main}} of the thread it runs on. --close then closes the window
+// as a user would.
+#include <pthread.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -52,6 +57,19 @@ void report_window(GtkWindow* window) {
                 {"height", gtk_widget_get_allocated_height(content)},
                 {"resizable", gtk_window_get_resizable(window) == TRUE},
                 {"icon", icon_size}}}});
+}
+
+void report_startup_thread() {
+  pthread_attr_t attributes;
+  std::size_t stack = 0;
+  if (pthread_getattr_np(pthread_self(), &attributes) == 0) {
+    pthread_attr_getstacksize(&attributes, &stack);
+    pthread_attr_destroy(&attributes);
+  }
+  char name[16] = {};
+  pthread_getname_np(pthread_self(), name, sizeof name);
+  print_line(
+      {{"startupThread", {{"stack", stack}, {"name", name}, {"main", getpid() == gettid()}}}});
 }
 
 void on_script_done(GObject* view, GAsyncResult* result, gpointer data) {
@@ -113,11 +131,14 @@ int main(int argc, char** argv) {
     }
     parts.dialogs = lumivex::scripted_dialog_backend(&dialogs);
   }
-  if (options.fail_context) {
-    parts.build_context = [](lumivex::PageAssetTable) -> lumivex::Result<lumivex::AppContext> {
-      return lumivex::Error{"scripted failure"};
-    };
-  }
+  // Reports the thread the context is built on, then builds it (or fails as asked).
+  parts.build_context =
+      [fail = options.fail_context, build = std::move(parts.build_context)](
+          lumivex::PageAssetTable assets) -> lumivex::Result<lumivex::AppContext> {
+    report_startup_thread();
+    if (fail) return lumivex::Error{"scripted failure"};
+    return build(std::move(assets));
+  };
   const std::string script = options.script.empty() ? "" : read_file(options.script);
   ScriptRun run{nullptr, options.close};
   parts.page_loaded = [&script, &run](WebKitWebView* view, GtkWindow* window) {

@@ -31,7 +31,12 @@ export function userEnv(home, { display = true } = {}) {
 }
 
 // Runs the launcher once; answers its exit code, its JSON lines and its error output.
-export function runShell(launcher, home, { script, dialogs, close = true, failContext = false, displayless = false } = {}) {
+// `stackKiB` is the stack limit the program starts with (threads take it as their default size).
+export function runShell(
+  launcher,
+  home,
+  { script, dialogs, close = true, failContext = false, displayless = false, stackKiB = 8192 } = {},
+) {
   const args = [];
   if (script !== undefined) {
     writeFileSync(join(home, 'script.js'), script);
@@ -47,7 +52,11 @@ export function runShell(launcher, home, { script, dialogs, close = true, failCo
   for (let attempt = 0; attempt < 3; attempt += 1) {
     run = displayless
       ? spawnSync(launcher, args, { encoding: 'utf8', timeout: LAUNCH_TIMEOUT, env: userEnv(home, { display: false }) })
-      : spawnSync('xvfb-run', [...xvfbArgs(), launcher, ...args], { encoding: 'utf8', timeout: LAUNCH_TIMEOUT, env: userEnv(home) });
+      : spawnSync('sh', ['-c', `ulimit -s ${stackKiB} && exec "$@"`, 'sh', 'xvfb-run', ...xvfbArgs(), launcher, ...args], {
+          encoding: 'utf8',
+          timeout: LAUNCH_TIMEOUT,
+          env: userEnv(home),
+        });
     // A display server that failed to start is tried again.
     if (!run.stderr.includes('Xvfb failed to start')) break;
   }
@@ -62,6 +71,7 @@ export function runShell(launcher, home, { script, dialogs, close = true, failCo
     result: result?.result,
     scriptError: result?.scriptError,
     window: lines.find((line) => 'window' in line)?.window,
+    startupThread: lines.find((line) => 'startupThread' in line)?.startupThread,
     dialogs: lines.filter((line) => 'dialog' in line),
   };
 }

@@ -207,9 +207,11 @@ const cases = {
   },
 
   'closing-the-window-exits-with-0'() {
-    const run = runShell({});
+    // A smaller default stack shows that the start-up thread asks for its own 8 MiB.
+    const run = runShell({ stackKiB: 2048 });
     assert.equal(run.status, 0, run.stderr);
     assert.ok(run.window, 'the window was shown before it closed');
+    assert.deepEqual(run.startupThread, { stack: 8388608, name: 'app-context', main: false });
   },
 
   'a-failing-context-builder-exits-with-101-before-any-window'() {
