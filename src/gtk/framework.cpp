@@ -21,7 +21,7 @@ struct LoadWatch {
 
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   auto* watch = static_cast<LoadWatch*>(data);
-  if (event != WEBKIT_LOAD_FINISHED || watch->fired || !watch->hook) return;
+  if (event != WEBKIT_LOAD_FINISHED || watch->fired) return;
   watch->fired = true;
   watch->hook(view, watch->window);
 }
@@ -69,7 +69,9 @@ Result<int> run_application(AppBuilder builder, const AppContext& context) {
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
 
   LoadWatch watch{std::move(builder.page_loaded), window, false};
-  g_signal_connect(web.view.get(), "load-changed", G_CALLBACK(on_load_changed), &watch);
+  if (watch.hook) {
+    g_signal_connect(web.view.get(), "load-changed", G_CALLBACK(on_load_changed), &watch);
+  }
 
   webkit_web_view_load_uri(web.view.get(), local_page_address(config->url).c_str());
   if (config->visible) {
