@@ -103,6 +103,9 @@ window.folders = {
     state.config = normalizeConfigArcanixs(config);
     selected = id;
     calls.length = 0;
+    for (const key of Object.keys(openState)) delete openState[key];
+    if (gui) gui.destroy();
+    gui = null;
     build();
   },
   layer: () => flattenLayers(state.config.layers).find((record) => record.id === selected),
