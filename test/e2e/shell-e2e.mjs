@@ -155,6 +155,30 @@ const cases = {
     assert.equal(run.window.title, 'x - ルミヴェクス NIVO');
   },
 
+  'the-editor-exports-a-model-and-an-image-through-the-native-dialogs'() {
+    const model = join(home, 'exports', 'figure.glb');
+    const image = join(home, 'exports', 'figure.png');
+    const run = checked(runShell({
+      dialogs: [`path ${model}`, `path ${image}`],
+      // The page's test handle; its exports run once the first figure is assembled.
+      script: `
+        for (let i = 0; i < 300 && !window.__lumivex?.viewer?.currentCircle; i += 1) {
+          await new Promise((done) => setTimeout(done, 100));
+        }
+        const { state } = window.__lumivex;
+        await state.exportGLB();
+        await state.exportPNG();
+        return true;`,
+    }));
+    assert.equal(run.result, true);
+    assert.deepEqual(run.dialogs.map((d) => [d.dialog, d.filters]), [
+      ['save', [{ name: 'GLB', extensions: ['glb'] }]],
+      ['save', [{ name: 'PNG', extensions: ['png'] }]],
+    ]);
+    assert.equal(readFileSync(model).subarray(0, 4).toString('latin1'), 'glTF');
+    assert.deepEqual([...readFileSync(image).subarray(0, 8)], [137, 80, 78, 71, 13, 10, 26, 10]);
+  },
+
   'set-title-changes-the-native-window-title'() {
     const run = checked(runShell({
       script: `${settle} return settle('plugin:window|set_title', { label: 'main', value: 'リング - ルミヴェクス NIVO' });`,
