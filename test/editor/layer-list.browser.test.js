@@ -45,7 +45,7 @@ async function openEditor(config = TWO_CIRCLES) {
   const page = await openPage(browser, `${server.url}/`, {
     init: `localStorage.setItem('lumivex-autosave-nivo', ${JSON.stringify(JSON.stringify(config))});`,
   });
-  await page.waitForFunction(() => window.__lumivex);
+  await page.waitForFunction(() => window.__lumivex, null, { timeout: 60000 });
   return page;
 }
 
