@@ -1,5 +1,6 @@
 #include "gtk/framework.h"
 
+#include <exception>
 #include <string>
 #include <utility>
 
@@ -23,7 +24,11 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
   auto* watch = static_cast<LoadWatch*>(data);
   if (event != WEBKIT_LOAD_FINISHED || watch->fired) return;
   watch->fired = true;
-  watch->hook(view, watch->window);
+  try {
+    watch->hook(view, watch->window);
+  } catch (const std::exception& error) {
+    g_warning("the page-loaded hook failed: %s", error.what());
+  }
 }
 
 const WindowConfig* window_to_create(const AppConfiguration& config) {

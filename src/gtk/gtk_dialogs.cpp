@@ -1,4 +1,5 @@
 #include <cctype>
+#include <exception>
 #include <memory>
 #include <utility>
 
@@ -21,6 +22,16 @@ void attach_answer(gpointer dialog, Answer answer) {
 template <typename Answer>
 Answer& attached_answer(gpointer dialog) {
   return *static_cast<Answer*>(g_object_get_data(G_OBJECT(dialog), kAnswerKey));
+}
+
+// Answers from a GTK signal handler, where nothing may unwind.
+template <typename Body>
+void settle(Body body) noexcept {
+  try {
+    body();
+  } catch (const std::exception& error) {
+    g_warning("a dialog answer failed: %s", error.what());
+  }
 }
 
 // GTK 3 patterns are case-sensitive: "png" becomes "*.[pP][nN][gG]".
@@ -61,7 +72,7 @@ void on_chooser_response(GtkNativeDialog* dialog, gint response, gpointer) {
   }
   PathAnswer answer = std::move(attached_answer<PathAnswer>(dialog));
   g_object_unref(dialog);  // the reference taken when the chooser was made
-  answer(std::move(path));
+  settle([&] { answer(std::move(path)); });
 }
 
 void show_chooser(GtkWindow* parent, const FileDialogRequest& request, GtkFileChooserAction action,
@@ -90,7 +101,7 @@ void on_message_response(GtkDialog* dialog, gint response, gpointer) {
   const bool accepted = response == GTK_RESPONSE_OK || response == GTK_RESPONSE_YES;
   ChoiceAnswer answer = std::move(attached_answer<ChoiceAnswer>(dialog));
   gtk_widget_destroy(GTK_WIDGET(dialog));
-  answer(accepted);
+  settle([&] { answer(accepted); });
 }
 
 void show_message(GtkWindow* parent, const MessageRequest& request, ChoiceAnswer answer) {

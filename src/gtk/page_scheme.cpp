@@ -2,6 +2,7 @@
 
 #include <libsoup/soup.h>
 
+#include <exception>
 #include <string>
 
 #include "core/app_config.h"
@@ -11,10 +12,9 @@ namespace lumivex::gtk {
 
 namespace {
 
-void on_page_request(WebKitURISchemeRequest* request, gpointer data) {
-  const auto* assets = static_cast<const PageAssetTable*>(data);
+void answer_request(WebKitURISchemeRequest* request, const PageAssetTable& assets) {
   const PageResponse answer =
-      serve_page_request(*assets, webkit_uri_scheme_request_get_uri(request));
+      serve_page_request(assets, webkit_uri_scheme_request_get_uri(request));
 
   GBytesPtr body(g_bytes_new(answer.body.data(), answer.body.size()));
   GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(body.get()));
@@ -30,6 +30,16 @@ void on_page_request(WebKitURISchemeRequest* request, gpointer data) {
   }
   webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes the headers
   webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
+void on_page_request(WebKitURISchemeRequest* request, gpointer data) {
+  try {
+    answer_request(request, *static_cast<const PageAssetTable*>(data));
+  } catch (const std::exception& error) {
+    // Nothing may unwind into WebKit; the request fails instead.
+    GErrorPtr failure(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, error.what()));
+    webkit_uri_scheme_request_finish_error(request, failure.get());
+  }
 }
 
 }  // namespace
