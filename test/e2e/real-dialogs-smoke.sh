@@ -32,10 +32,15 @@ JS
 "$launcher" --script "$work/script.js" --close >"$work/out" 2>"$work/err" &
 pid=$!
 
-# Waits for a window by its exact title and gives it the keyboard focus.
+# Waits until a window with this exact title is shown and gives it the keyboard focus (a window
+# found before it is mapped cannot take the focus yet, so that is tried again).
 focus() {
   local wid
-  wid=$(timeout 120 xdotool search --sync --name "^$1\$" | head -1)
+  wid=$(timeout 120 xdotool search --sync --onlyvisible --name "^$1\$" | head -1)
+  for _ in 1 2 3 4 5; do
+    xdotool windowfocus --sync "$wid" 2>/dev/null && return 0
+    xdotool search --sync --onlyvisible --name "^$1\$" >/dev/null
+  done
   xdotool windowfocus --sync "$wid"
 }
 
