@@ -1,0 +1,21 @@
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { Color, Group, Line, LineBasicMaterial, Mesh, MeshStandardMaterial } from 'three';
+import { fitColorsToGltfRange } from '../../web/model-export/color-range.js';
+
+test('colours above 1 are brought into the glTF range; an emission keeps its brightness in its strength', () => {
+  const glow = new MeshStandardMaterial({ color: 0x000000, emissive: new Color(0.5, 1.2, 1.5), emissiveIntensity: 2 });
+  const shared = new Mesh(undefined, glow);
+  const twin = new Mesh(undefined, glow);
+  const line = new Line(undefined, new LineBasicMaterial({ color: new Color(1.5, 0.3, 1) }));
+  const plain = new Mesh(undefined, new MeshStandardMaterial({ emissive: new Color(0.2, 0.4, 0.6), emissiveIntensity: 2 }));
+  const root = new Group();
+  root.add(shared, twin, line, plain);
+  fitColorsToGltfRange(root);
+  const close = (a, b) => a.every((v, i) => Math.abs(v - b[i]) < 1e-9);
+  assert.ok(close(glow.emissive.toArray(), [0.5 / 1.5, 1.2 / 1.5, 1]));
+  assert.ok(Math.abs(glow.emissiveIntensity - 3) < 1e-9, 'a shared material is fitted once');
+  assert.ok(close(line.material.color.toArray(), [1, 0.3, 1]));
+  assert.ok(close(plain.material.emissive.toArray(), [0.2, 0.4, 0.6]));
+  assert.equal(plain.material.emissiveIntensity, 2);
+});
