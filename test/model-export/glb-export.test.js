@@ -160,7 +160,7 @@ test('the timing follows the image options', () => {
   const cases = [
     [{}, 4, 29 / 4],
     [{ pngDuration: 0.2, pngFrameCount: 30 }, 0.5, 58],
-    [{ pngDuration: 'x', pngFrameCount: 1 }, 4, 0.25 > 1 ? 0.25 : 1],
+    [{ pngDuration: 'x', pngFrameCount: 1 }, 4, 1],
     [{ pngDuration: 2, pngFrameCount: 30.7 }, 2, 14.5],
     [{ pngDuration: 30, pngFrameCount: 2 }, 30, 1],
   ];
