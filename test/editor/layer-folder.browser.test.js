@@ -136,3 +136,18 @@ test('a folder the user opened is open again after a refresh', async () => {
   assert.equal(open['layers/r/animation'], false);
   assert.deepEqual(ctx.page.errors, []);
 });
+
+test('the folder of every layer of every built-in preset builds without an error', async () => {
+  const { BUILTIN_PRESETS, flattenLayers, normalizeConfigArcanixs } = await import('../../web/model/index.js');
+  for (const [key, preset] of Object.entries(BUILTIN_PRESETS)) {
+    const config = JSON.parse(JSON.stringify(preset));
+    const ids = [...new Set(flattenLayers(normalizeConfigArcanixs(JSON.parse(JSON.stringify(preset))).layers).map((l) => l.id))];
+    for (const id of ids) {
+      await load(ctx.page, config, id);
+      const { folders } = await describe(ctx.page);
+      assert.ok(folders.length > 0, `${key} ${id}`);
+    }
+    assert.deepEqual(await calls(ctx.page), [], `${key}: building alone never rebuilds`);
+  }
+  assert.deepEqual(ctx.page.errors, []);
+});
