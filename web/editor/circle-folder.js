@@ -118,7 +118,7 @@ function buildEntranceControls(settings, circle, key) {
   }
 }
 
-function newLayerOfKind(kind) {
+export function newLayerOfKind(kind) {
   if (kind === 'Satellite') return createSatelliteLayer();
   return createDefaultLayer(kind === 'Rune' ? 'Text' : kind);
 }
@@ -145,5 +145,3 @@ export function buildCircleFolder(folder, circle, holdingArray, key) {
     });
   }
 }
-
-export { newLayerOfKind };

@@ -48,18 +48,16 @@ function ensureParams(layer) {
 // field is off, and a listed field holding a value no control can show is skipped.
 function addRowControls(folder, params, rows) {
   const { t } = paramPanel();
-  const controls = {};
   for (const r of rows) {
     if (r.when && params[r.when] !== true) continue;
     const label = r.label === undefined ? undefined : t(r.label);
     if (r.kind === 'check' || r.kind === 'switch') {
       const onChange = r.kind === 'switch' ? rebuildAndRefresh : rebuildOnly;
-      controls[r.field] = addCheckbox(folder, params, r.field, label)?.onChange(onChange) ?? null;
+      addCheckbox(folder, params, r.field, label)?.onChange(onChange);
     } else {
-      controls[r.field] = addSlider(folder, params, r.field, r.min, r.max, r.step, label)?.onChange(rebuildOnly) ?? null;
+      addSlider(folder, params, r.field, r.min, r.max, r.step, label)?.onChange(rebuildOnly);
     }
   }
-  return controls;
 }
 
 function buildRowsPanel(paramsFolder, layer, type) {

@@ -6,15 +6,19 @@
 const TWO_PI = Math.PI * 2;
 
 export const STYLE_SELECTORS = Object.freeze({
-  Ring: Object.freeze({ styles: ['Band', 'Double', 'Ornate', 'Segmented'], fallback: 'Band', label: 'ringType' }),
-  Rune: Object.freeze({ styles: ['Ring', 'Bits', 'Box'], fallback: 'Ring', label: 'runeType' }),
+  Ring: Object.freeze({
+    styles: Object.freeze(['Band', 'Double', 'Ornate', 'Segmented']),
+    fallback: 'Band',
+    label: 'ringType',
+  }),
+  Rune: Object.freeze({ styles: Object.freeze(['Ring', 'Bits', 'Box']), fallback: 'Ring', label: 'runeType' }),
   Effect: Object.freeze({
-    styles: ['Core', 'Particles', 'Aura', 'MaskCircle', 'LightPillar', 'BurstRays', 'RisingOrbs'],
+    styles: Object.freeze(['Core', 'Particles', 'Aura', 'MaskCircle', 'LightPillar', 'BurstRays', 'RisingOrbs']),
     fallback: 'Core',
     label: 'effectType',
   }),
   Shape: Object.freeze({
-    styles: ['Polygon', 'Circle', 'Hexagram', 'Pentagram', 'Flower', 'Spirograph'],
+    styles: Object.freeze(['Polygon', 'Circle', 'Hexagram', 'Pentagram', 'Flower', 'Spirograph']),
     fallback: 'Hexagram',
     label: 'shapeType',
   }),
