@@ -82,6 +82,9 @@ export async function openPage(browser, url, { viewport = { width: 1280, height:
   const context = await browser.newContext({ viewport });
   if (init) await context.addInitScript(init);
   const page = await context.newPage();
+  // Software WebGL on a shared machine can be slow to start: generous limits, no fixed waits.
+  page.setDefaultTimeout(60000);
+  page.setDefaultNavigationTimeout(120000);
   page.errors = [];
   page.on('pageerror', (err) => page.errors.push(String(err)));
   page.on('console', (msg) => {
