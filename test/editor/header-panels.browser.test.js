@@ -192,6 +192,7 @@ test('a boost preset copies its values and hides the sliders; custom shows them 
 
 test('choosing English relabels the page at once and is kept for the next run', async () => {
   const page = await openEditor();
+  assert.equal(await page.textContent('#layer-panel-title'), 'レイヤー');
   await page.click('#hdr-settings-btn');
   await page.selectOption('#settings-modal-body select', 'en');
   const seen = await page.evaluate(() => ({
@@ -203,6 +204,7 @@ test('choosing English relabels the page at once and is kept for the next run', 
     options: [...document.querySelectorAll('#settings-modal-body option')].map((el) => [el.value, el.textContent]),
     selected: document.querySelector('#settings-modal-body select').value,
     library: document.getElementById('library-title').textContent,
+    layers: document.getElementById('layer-panel-title').textContent,
     dialogShown: !document.getElementById('settings-modal').classList.contains('settings-hidden'),
   }));
   assert.deepEqual(seen, {
@@ -217,6 +219,7 @@ test('choosing English relabels the page at once and is kept for the next run', 
     ],
     selected: 'en',
     library: 'Library',
+    layers: 'Layers',
     dialogShown: true,
   });
   const project = (await panelRows(page, 'project-popover')).map((row) => row.name ?? row.title);
