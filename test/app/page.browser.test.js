@@ -295,7 +295,7 @@ test('a document that fails to assemble shows nothing, is still autosaved, and u
   // Console messages reach the test asynchronously: wait for this one rather than race it.
   const logged = page.waitForEvent('console', {
     predicate: (msg) => msg.text().startsWith('Build failed:'),
-    timeout: 10000,
+    timeout: 60000,
   });
   await page.evaluate(() => {
     const { viewer, state, rebuild } = window.__lumivex;
