@@ -318,6 +318,6 @@ test('a document that fails to assemble shows nothing, is still autosaved, and u
 
   await page.keyboard.press('Control+z');
   assert.equal(await page.evaluate(() => window.__lumivex.state.config.name), '新規アルカニクス');
-  assert.ok((await countLitPixels(page, '#viewer-panel canvas')) > 300, "the figure is drawn again"); // about 1,000 lit pixels at this small viewport
+  assert.ok((await countLitPixels(page, '#viewer-panel canvas')) > 300, 'the figure is drawn again'); // about 1,000 lit pixels at this small viewport
   await page.context().close();
 });
