@@ -2,26 +2,9 @@
 // over many rebuilds, and the viewer's size.
 import test, { before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startServer, launchBrowser, openPage, countLitPixels } from '../support/browser.js';
+import { countLitPixels, useEditorPage } from '../support/browser.js';
 
-let server;
-let browser;
-
-before(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
-
-async function openEditor(options = {}) {
-  const page = await openPage(browser, `${server.url}/`, options);
-  await page.waitForFunction(() => window.__lumivex);
-  return page;
-}
+const openEditor = useEditorPage({ before, after });
 
 const nextFrame = (page) => page.evaluate(() => new Promise((done) => requestAnimationFrame(() => done())));
 

@@ -2,26 +2,9 @@
 // settings dialog with its language and developer-mode choices.
 import test, { before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startServer, launchBrowser, openPage } from '../support/browser.js';
+import { useEditorPage } from '../support/browser.js';
 
-let server;
-let browser;
-
-before(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
-
-async function openEditor(options = {}) {
-  const page = await openPage(browser, `${server.url}/`, options);
-  await page.waitForFunction(() => window.__lumivex);
-  return page;
-}
+const openEditor = useEditorPage({ before, after });
 
 // Which pop-overs are open and which header buttons are marked active.
 const headerState = (page) =>

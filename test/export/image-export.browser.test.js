@@ -3,26 +3,9 @@
 import test, { before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
-import { startServer, launchBrowser, openPage, countLitPixels } from '../support/browser.js';
+import { countLitPixels, useEditorPage } from '../support/browser.js';
 
-let server;
-let browser;
-
-before(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
-
-async function openEditor(options = {}) {
-  const page = await openPage(browser, `${server.url}/`, options);
-  await page.waitForFunction(() => window.__lumivex);
-  return page;
-}
+const openEditor = useEditorPage({ before, after });
 
 // Runs a state action and answers the downloaded file's name and bytes.
 async function download(page, action, settings = {}) {

@@ -118,3 +118,23 @@ export function countLitPixels(page, selector = 'canvas', threshold = 24) {
     [selector, threshold],
   );
 }
+
+// One server and one browser for a test file, and `openEditor`, which opens the built editor
+// page and waits until its start-up has run. Registers the file's before and after hooks.
+export function useEditorPage({ before, after }) {
+  let server;
+  let browser;
+  before(async () => {
+    server = await startServer();
+    browser = await launchBrowser();
+  });
+  after(async () => {
+    await browser?.close();
+    await server?.close();
+  });
+  return async function openEditor(options = {}) {
+    const page = await openPage(browser, `${server.url}/`, options);
+    await page.waitForFunction(() => window.__lumivex);
+    return page;
+  };
+}
