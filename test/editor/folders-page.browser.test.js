@@ -2,24 +2,12 @@
 // changes the document, which is rebuilt, autosaved and recorded for undo.
 import test, { before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startServer, launchBrowser, openPage } from '../support/browser.js';
+import { useEditorPage } from '../support/browser.js';
 
-let server;
-let browser;
-
-before(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const openEditor = useEditorPage({ before, after });
 
 async function openEditorWithRingSelected() {
-  const page = await openPage(browser, `${server.url}/`, { viewport: { width: 1400, height: 1000 } });
-  await page.waitForFunction(() => window.__lumivex);
+  const page = await openEditor({ viewport: { width: 1400, height: 1000 } });
   await page.evaluate(() => localStorage.setItem('lumivex-language', 'en'));
   await page.reload();
   await page.waitForFunction(() => window.__lumivex);

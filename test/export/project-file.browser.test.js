@@ -3,24 +3,12 @@
 import test, { before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
-import { startServer, launchBrowser, openPage } from '../support/browser.js';
+import { useEditorPage } from '../support/browser.js';
 
-let server;
-let browser;
-
-before(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const openEditorPage = useEditorPage({ before, after });
 
 async function openEditor() {
-  const page = await openPage(browser, `${server.url}/`);
-  await page.waitForFunction(() => window.__lumivex);
+  const page = await openEditorPage();
   page.dialogs = [];
   page.answer = true;
   page.on('dialog', async (dialog) => {

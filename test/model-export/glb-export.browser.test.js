@@ -4,27 +4,10 @@ import test, { before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
 import { validateBytes } from 'gltf-validator';
-import { startServer, launchBrowser, openPage, countLitPixels } from '../support/browser.js';
+import { countLitPixels, useEditorPage } from '../support/browser.js';
 import { glbJson } from './glb-support.js';
 
-let server;
-let browser;
-
-before(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
-
-async function openEditor() {
-  const page = await openPage(browser, `${server.url}/`);
-  await page.waitForFunction(() => window.__lumivex);
-  return page;
-}
+const openEditor = useEditorPage({ before, after });
 
 test('Ctrl+Shift+E downloads the figure as an animated GLB and leaves the viewer as it was', async () => {
   const page = await openEditor();
