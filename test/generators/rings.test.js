@@ -168,3 +168,60 @@ for (const { name, radius, options, n, fraction, inner, outer, start } of segmen
     });
   });
 }
+
+// JSON reads 1e999 as Infinity; three.js's EllipseCurve would bring such a sweep into one
+// turn a turn at a time and never return.
+const nonFinite = [
+  ['Infinity', JSON.parse('1e999')],
+  ['minus Infinity', -Infinity],
+  ['NaN', NaN],
+];
+
+for (const [what, value] of nonFinite) {
+  test(`a dashed ring band whose arc start or angle is ${what} draws as if it were absent`, () => {
+    const absent = points(createRingBand(0.6, 0.8, color(), 0.4, undefined, undefined, true));
+    assert.deepEqual(points(createRingBand(0.6, 0.8, color(), 0.4, value, Math.PI, true)), points(createRingBand(0.6, 0.8, color(), 0.4, 0, Math.PI, true)));
+    assert.deepEqual(points(createRingBand(0.6, 0.8, color(), 0.4, 0.5, value, true)), points(createRingBand(0.6, 0.8, color(), 0.4, 0.5, TWO_PI, true)));
+    assert.deepEqual(points(createRingBand(0.6, 0.8, color(), 0.4, value, value, true)), absent);
+  });
+
+  test(`solid, double, ornate and segmented rings take their default arc for ${what}`, () => {
+    assertSolidBand(createRingBand(0.6, 0.8, color(), 0.4, value, value), { inner: 0.6, outer: 0.8, start: 0, length: TWO_PI, opacity: 0.4 });
+    const double = createDoubleRing(1, color(), { arcStart: value, arcAngle: value });
+    for (const band of double.children) near(band.geometry.parameters.thetaLength, TWO_PI);
+    const ornate = createOrnateRing(1, color(), { tickCount: 4, arcStart: value, arcAngle: value });
+    const ticks = ornate.children.slice(3).map((tick) => tick.position.toArray());
+    ticks.forEach((position, k) => nearPoint(position, [Math.cos((k / 4) * TWO_PI), Math.sin((k / 4) * TWO_PI), 0]));
+    const segmented = createSegmentedRing(1, color(), { segments: 4, arcStart: value });
+    near(segmented.children[0].geometry.parameters.thetaStart, 0);
+  });
+}
+
+const beyondOneTurn = [
+  ['1e12', 1e12],
+  ['-1e15', -1e15],
+  ['five half turns', 5 * Math.PI],
+  ['three whole turns', 3 * TWO_PI],
+];
+
+for (const [what, angle] of beyondOneTurn) {
+  test(`a dashed ring band with an arc angle of ${what} draws its remainder within one turn`, () => {
+    const pts = points(createRingBand(0.6, 0.8, color(), 0.4, 0.25, angle, true));
+    assert.equal(pts.length, 129);
+    const [min, max] = radiusRange(pts);
+    near(min, 0.7);
+    near(max, 0.7);
+    const sweep = ((angle % TWO_PI) + TWO_PI) % TWO_PI || TWO_PI;
+    nearPoint(pts[0], [0.7 * Math.cos(0.25), 0.7 * Math.sin(0.25), 0]);
+    nearPoint(pts[128], [0.7 * Math.cos(0.25 + sweep), 0.7 * Math.sin(0.25 + sweep), 0], 1e-4);
+  });
+}
+
+test('an arc start many turns out draws where its remainder lies', () => {
+  const far = points(createRingBand(0.6, 0.8, color(), 0.4, 1e15, Math.PI, true));
+  const [min, max] = radiusRange(far);
+  near(min, 0.7);
+  near(max, 0.7);
+  // The sweep survives: the ends are half a turn apart, not one point.
+  near(Math.hypot(far[0][0] - far[128][0], far[0][1] - far[128][1]), 1.4, 1e-4);
+});

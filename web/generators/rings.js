@@ -4,13 +4,28 @@ import { createDashedLine, createGlowMaterial } from './materials.js';
 
 const TWO_PI = Math.PI * 2;
 
+// An arc from a file may be Infinity (1e999) or any size; both would stall three.js, which brings
+// a curve's sweep into one turn a turn at a time. Non-finite counts as absent.
+function arcValue(value, fallback) {
+  const v = orDefault(value, fallback);
+  return typeof v === 'number' && !Number.isFinite(v) ? fallback : v;
+}
+
+// Whole turns dropped, so the curve's own reduction takes one step at most; a non-zero whole
+// number of turns stays one full turn, as the curve would have drawn it.
+function withinOneTurn(angle) {
+  if (typeof angle !== 'number' || Math.abs(angle) <= TWO_PI) return angle;
+  const rest = angle % TWO_PI;
+  return Math.abs(rest) < Number.EPSILON ? TWO_PI : rest;
+}
+
 export function createRingBand(innerRadius, outerRadius, color, opacity, arcStart, arcAngle, dashed, dashSize, gapSize) {
   // RingGeometry's own defaults, also for the dashed form so it never gets a NaN radius.
   const inner = orDefault(innerRadius, 0.5);
   const outer = orDefault(outerRadius, 1);
   const alpha = orDefault(opacity, 0.5);
-  const start = orDefault(arcStart, 0);
-  const angle = orDefault(arcAngle, TWO_PI);
+  const start = withinOneTurn(arcValue(arcStart, 0));
+  const angle = withinOneTurn(arcValue(arcAngle, TWO_PI));
   if (dashed === true) {
     const middle = (inner + outer) / 2;
     const curve = new EllipseCurve(0, 0, middle, middle, start, start + angle, false, 0);
@@ -25,8 +40,8 @@ function ringOptions(options, withTicks) {
   const resolved = {
     lineWidth: orDefault(o.lineWidth, 0.015),
     gapWidth: orDefault(o.gapWidth, 0.04),
-    arcStart: orDefault(o.arcStart, 0),
-    arcAngle: orDefault(o.arcAngle, TWO_PI),
+    arcStart: arcValue(o.arcStart, 0),
+    arcAngle: arcValue(o.arcAngle, TWO_PI),
   };
   if (withTicks) resolved.tickCount = orDefault(o.tickCount, 36);
   return resolved;
@@ -50,7 +65,7 @@ export function createOrnateRing(radius, color, options) {
   group.add(createRingBand(innerEdge, outerEdge, color, 0.3, arcStart, arcAngle));
   group.add(createRingBand(radius + h, outerEdge, color, 0.8, arcStart, arcAngle));
   group.add(createRingBand(innerEdge, radius - h, color, 0.8, arcStart, arcAngle));
-  const n = checkLoopBound(Math.max(1, Math.floor(tickCount)), 'createOrnateRing', 'tickCount');
+  const n = checkLoopBound(Math.max(1, Math.floor(tickCount)), 'createOrnateRing', 'tickCount', tickCount);
   for (let k = 0; k < n; k++) {
     const a = arcStart + (k / n) * arcAngle;
     const tick = new Mesh(new PlaneGeometry(0.02 * radius, 0.08 * radius), createGlowMaterial(color, 0.8));
@@ -66,8 +81,8 @@ export function createSegmentedRing(radius, color, options) {
   const segments = orDefault(o.segments, 8);
   const arcFraction = orDefault(o.arcFraction, 0.7);
   const lineWidth = orDefault(o.lineWidth, 0.02);
-  const arcStart = orDefault(o.arcStart, 0);
-  const n = checkLoopBound(Math.max(1, Math.floor(segments)), 'createSegmentedRing', 'segments');
+  const arcStart = arcValue(o.arcStart, 0);
+  const n = checkLoopBound(Math.max(1, Math.floor(segments)), 'createSegmentedRing', 'segments', segments);
   const f = Math.min(0.99, Math.max(0.05, arcFraction));
   const slot = TWO_PI / n;
   const inner = Math.max(0.01, radius - lineWidth / 2);
