@@ -241,3 +241,13 @@ test('every built-in preset assembles without complaint and animates to finite p
   assert.deepEqual(error.mock.calls.map((c) => c.arguments[0]), []);
   assert.deepEqual(warn.mock.calls.map((c) => c.arguments[0]), []);
 });
+
+test('a filled polygon without sides draws nothing while its children still draw', (t) => {
+  const error = t.mock.method(console, 'error', () => {});
+  const child = band({ id: 'child' });
+  const polygon = { id: 'poly', type: 'Shape', style: 'Polygon', params: { radius: 1, fillOpacity: 0.5 }, children: [child] };
+  const { root } = assemble(doc([circle([polygon])]));
+  assert.equal(error.mock.calls.length, 0);
+  assert.equal(layerObjects(root, 'poly').length, 1);
+  assert.equal(layerObject(root, 'child').parent, layerObject(root, 'poly'));
+});

@@ -167,3 +167,34 @@ for (const [what, value] of options) {
     assert.deepEqual(summary(createSegmentedRing(1, c, value)), summary(createSegmentedRing(1, c, null)));
   });
 }
+
+test('a filled polygon without a side count draws nothing and does not throw', () => {
+  for (const sides of [undefined, null]) {
+    const built = createPolygonShape(1, sides, c, 0, false, undefined, undefined, 0.5);
+    let drawn = 0;
+    built.traverse((o) => {
+      if (o.geometry) drawn += o.geometry.getAttribute('position')?.count ?? 0;
+    });
+    assert.equal(drawn, 0, `sides ${sides}`);
+  }
+});
+
+// Counts pass through Math.floor and a clamp before the check; the error still names what was given.
+const namedValues = [
+  ['filled polygon sides', () => createPolygonShape(1, 'lots', c, 0, false, undefined, undefined, 0.5)],
+  ['ornate tickCount', () => createOrnateRing(1, c, { tickCount: 'lots' })],
+  ['segmented segments', () => createSegmentedRing(1, c, { segments: 'lots' })],
+  ['hexagram vertices', () => createHexagram(1, c, 'lots')],
+  ['star points', () => createStarPolygon(1, c, 'lots', 2)],
+  ['spirograph resolution', () => createSpirograph(0.8, 0.2, 0.4, c, 'lots')],
+];
+
+for (const [name, build] of namedValues) {
+  test(`the ${name} error names the value given, not NaN`, () => {
+    assert.throws(build, (error) => {
+      assert.match(error.message, /got lots$/);
+      assert.doesNotMatch(error.message, /NaN/);
+      return true;
+    });
+  });
+}

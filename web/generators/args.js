@@ -21,12 +21,13 @@ export function asOptions(options) {
 // An absent bound (undefined or null) runs no iteration, as a comparison with
 // it would: -Infinity keeps both `k < n` and `k <= n` false, so the layer draws
 // nothing while its children still draw. Returns the bound the loop compares against.
-export function checkLoopBound(bound, builder, what) {
+// `given` is the value as it came, named in the error where a clamp made NaN of it.
+export function checkLoopBound(bound, builder, what, given = bound) {
   if (bound === undefined || bound === null) return -Infinity;
   const n = Number(bound);
   if (!Number.isFinite(n) || n > MAX_LOOP_COUNT) {
     throw new Error(
-      `${builder}: ${what} must be a finite number no greater than ${MAX_LOOP_COUNT}, got ${String(bound)}`,
+      `${builder}: ${what} must be a finite number no greater than ${MAX_LOOP_COUNT}, got ${String(given)}`,
     );
   }
   return n;

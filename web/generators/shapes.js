@@ -30,8 +30,9 @@ export function createPolygonShape(radius, sides, color, rotation, dashed, dashS
   const turn = orDefault(rotation, 0);
   const outline = createPolygonOutline(radius, sides, color, turn, resolveDashOptions(dashed, dashSize, gapSize));
   const fill = orDefault(fillOpacity, 0);
-  if (!(fill > 0)) return outline;
-  const m = checkLoopBound(Math.max(3, Math.floor(sides)), 'createPolygonShape', 'side count');
+  // Without a side count the outline is empty, and so is the fill.
+  if (!(fill > 0) || sides === undefined || sides === null) return outline;
+  const m = checkLoopBound(Math.max(3, Math.floor(sides)), 'createPolygonShape', 'side count', sides);
   const shape = new Shape();
   shape.moveTo(Math.cos(turn) * radius, Math.sin(turn) * radius);
   for (let k = 1; k < m; k++) {
@@ -46,7 +47,7 @@ export function createPolygonShape(radius, sides, color, rotation, dashed, dashS
 }
 
 export function createHexagram(radius, color, vertexCount, dashed, dashSize, gapSize) {
-  const m = checkLoopBound(Math.max(3, Math.floor(orDefault(vertexCount, 3))), 'createHexagram', 'vertex count');
+  const m = checkLoopBound(Math.max(3, Math.floor(orDefault(vertexCount, 3))), 'createHexagram', 'vertex count', vertexCount);
   const group = new Group();
   // Each outline gets its own options record so nothing is shared between them.
   group.add(createPolygonOutline(radius, m, color, 0, resolveDashOptions(dashed, dashSize, gapSize)));
@@ -64,7 +65,7 @@ function curveLine(points, color, opacity, dashed, dashSize, gapSize) {
 }
 
 export function createStarPolygon(radius, color, pointCount, step, dashed, dashSize, gapSize) {
-  const p = checkLoopBound(Math.max(5, Math.floor(orDefault(pointCount, 5))), 'createStarPolygon', 'point count');
+  const p = checkLoopBound(Math.max(5, Math.floor(orDefault(pointCount, 5))), 'createStarPolygon', 'point count', pointCount);
   const q = Math.max(2, Math.floor((p - 1) / 2));
   const requested = orDefault(step, 2);
   let s = typeof requested === 'number' ? Math.floor(requested) : NaN;
@@ -95,7 +96,7 @@ const SPIROGRAPH_TURNS = 50;
 export function createSpirograph(R, r, d, color, resolution, dashed, dashSize, gapSize) {
   const n = Math.max(60, Math.floor(orDefault(resolution, 360)));
   // The loop runs over every point of all turns, so that is what is bounded.
-  const last = checkLoopBound(SPIROGRAPH_TURNS * n, 'createSpirograph', 'point count (50 turns of the resolution)');
+  const last = checkLoopBound(SPIROGRAPH_TURNS * n, 'createSpirograph', 'point count (50 turns of the resolution)', resolution);
   const points = new Float32Array((last + 1) * 3);
   const ratio = (R - r) / r;
   for (let k = 0; k <= last; k++) {
