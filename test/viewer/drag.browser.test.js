@@ -167,3 +167,24 @@ test('with drag mode off a press neither selects nor moves a circle', async () =
   assert.equal(done.orbit, true);
   await page.context().close();
 });
+
+test('right after a drag begun from the drag-mode check box, Ctrl+Z and Ctrl+S reach the page', async () => {
+  const page = await openEditor();
+  assert.equal(await page.evaluate(() => document.activeElement?.type), 'checkbox', 'the check box holds the focus');
+  const start = await read(page);
+  await press(page, 0.1, 0.2);
+  await moveTo(page, 1.1, 0.2);
+  await page.mouse.up();
+  const dragged = await read(page);
+  assert.deepEqual(dragged.positions[0], [1, 0]);
+  assert.notEqual(await page.evaluate(() => document.activeElement?.type), 'checkbox');
+
+  await page.keyboard.press('Control+z');
+  const undone = await read(page);
+  assert.deepEqual(undone.positions[0], start.positions[0], 'undo takes the drag back');
+  await page.keyboard.press('Control+s');
+  const library = await page.evaluate(() => JSON.parse(localStorage.getItem('arcanix-library') ?? '[]').map((e) => e.name));
+  assert.deepEqual(library, ['drag'], 'the document is saved to the library');
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});

@@ -232,3 +232,50 @@ test('a rebuild during a drag drops the held circle without writing from the old
   assert.equal(drag.draggedObject, null);
   assert.equal(viewer.controls.enabled, false);
 });
+
+// A Group nested in a circle under the id of a later circle, or two circles sharing an id:
+// files and older documents have both.
+test('the pressed circle itself receives the position, not another layer of the same id', () => {
+  const nested = { id: 'arcanix-2', type: 'Group', style: 'Container', visible: true, params: {}, children: [band('inner')] };
+  const cases = [
+    ['a nested group before it', [circle('arcanix-1', { children: [band('ring-1'), nested] }), circle('arcanix-2', { positionX: 3 })], 1],
+    ['an earlier circle', [circle('twin'), circle('twin', { positionX: 3 })], 1],
+  ];
+  for (const [label, layers, dragged] of cases) {
+    const before = JSON.parse(JSON.stringify(layers));
+    const { drag, camera } = setup(layers);
+    onDragPointerDown(drag, clientAt(camera, 3.2, 0.1));
+    onDragPointerMove(drag, clientAt(camera, 4.2, 0.6));
+    onDragPointerUp(drag);
+    assert.deepEqual([layers[dragged].positionX, layers[dragged].positionY], [4, 0.5], label);
+    for (const [index, layer] of layers.entries()) {
+      if (index !== dragged) assert.deepEqual(layer, before[index], `${label}: the other layer is untouched`);
+    }
+  }
+});
+
+test('the written position is the position at the press plus the ground displacement since', () => {
+  const offset = { transform: { position: { x: 0.5, y: -0.25, z: 0 } } };
+  const orbiting = { animation: { orbitSpeed: 2, orbitRadius: 1 } };
+  const cases = [
+    // label, circle fields, pointer displacement, stored position
+    ['a click on a circle with its own transform', { positionX: 1, positionY: 1, ...offset }, [0, 0], [1, 1]],
+    ['a drag of a circle with its own transform', { positionX: 1, positionY: 1, ...offset }, [1, -0.5], [2, 0.5]],
+    ['a click on an orbiting circle', { positionX: 1, ...orbiting }, [0, 0], [1, 0]],
+    ['a drag of an orbiting circle', { positionX: 1, ...orbiting }, [0.5, 0.25], [1.5, 0.25]],
+  ];
+  for (const [label, fields, [dx, dy], stored] of cases) {
+    const layers = [circle('arcanix-1', fields)];
+    const { drag, camera, viewer } = setup(layers);
+    const animate = (time) => viewer.currentCircle.userData.onAnimate(time);
+    animate(0);
+    animate(0.4); // the orbit has carried the circle away from its centre
+    const start = [1.1, 0.9];
+    onDragPointerDown(drag, clientAt(camera, ...start));
+    animate(0.7);
+    onDragPointerMove(drag, clientAt(camera, start[0] + dx, start[1] + dy));
+    animate(0.9);
+    onDragPointerUp(drag);
+    assert.deepEqual([layers[0].positionX, layers[0].positionY], stored, label);
+  }
+});

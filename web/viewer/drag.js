@@ -17,8 +17,14 @@ export function createDragMode(viewer, dependencies = {}) {
     groundPlane: new THREE.Plane(new THREE.Vector3(0, 1, 0), 0),
     draggedObject: null,
     draggedLayerId: null,
-    // Document coordinates of the press point relative to the circle's position.
-    grabOffset: new THREE.Vector2(),
+    // The circle's record, found by identity at the press, and where it stood then.
+    draggedLayer: null,
+    pressPosition: new THREE.Vector2(),
+    // The object's local x and y at the press, and the ground points of the press and of the
+    // latest move (document coordinates); the written position follows their difference.
+    objectStart: new THREE.Vector2(),
+    groundStart: null,
+    groundNow: null,
   };
 }
 
@@ -47,6 +53,24 @@ export function findLayerById(drag, id) {
   const layers = drag.dependencies.state?.config?.layers;
   if (!Array.isArray(layers)) return null;
   return flatten(layers).find((layer) => layer.id === id) ?? null;
+}
+
+const isContainer = (layer) => layer?.type === 'Group' && layer.style === 'Container';
+const numberOrZero = (value) => (typeof value === 'number' && Number.isFinite(value) ? value : 0);
+
+// The top-level circle that a container object of the current root was built from. Ids need not
+// be unique, so the object's place among the root's objects of that id picks among the circles
+// of that id (each visible circle gives one object, a repeated one as many as its copies).
+export function findCircleForObject(drag, object) {
+  const layers = drag.dependencies.state?.config?.layers;
+  const root = drag.viewer.currentCircle;
+  if (!Array.isArray(layers) || !root || !object) return null;
+  const id = object.userData?.layerId;
+  const circles = layers.filter((layer) => isContainer(layer) && layer.visible !== false && layer.id === id);
+  const objects = root.children.filter((child) => child.userData?.isArcanixContainer === true && child.userData.layerId === id);
+  const index = objects.indexOf(object);
+  if (index < 0) return null;
+  return (circles.length === objects.length ? circles[index] : circles[0]) ?? null;
 }
 
 export function getPickableContainers(drag) {
@@ -110,10 +134,17 @@ function isActive(drag) {
 
 // A rebuild while a circle is held (undo by keyboard, for example) releases the scene graph
 // that holds the object: the drag is dropped without writing anything from the old graph.
-function dropDragIfStale(drag) {
-  if (!drag.draggedObject || drag.draggedObject.parent === drag.viewer.currentCircle) return false;
+function forgetDrag(drag) {
   drag.draggedObject = null;
   drag.draggedLayerId = null;
+  drag.draggedLayer = null;
+  drag.groundStart = null;
+  drag.groundNow = null;
+}
+
+function dropDragIfStale(drag) {
+  if (!drag.draggedObject || drag.draggedObject.parent === drag.viewer.currentCircle) return false;
+  forgetDrag(drag);
   setOrbitFromDragMode(drag);
   canvasOf(drag).style.cursor = drag.dependencies.state?.dragMode ? 'grab' : '';
   return true;
@@ -134,16 +165,35 @@ export function onDragPointerDown(drag, event) {
   }
   drag.draggedObject = picked;
   drag.draggedLayerId = picked.userData.layerId;
+  const layer = findCircleForObject(drag, picked);
+  drag.draggedLayer = layer;
+  if (layer) drag.pressPosition.set(numberOrZero(layer.positionX), numberOrZero(layer.positionY));
+  drag.objectStart.set(picked.position.x, picked.position.y);
   const p = groundPointUnderPointer(drag);
-  const layer = p ? findLayerById(drag, drag.draggedLayerId) : null;
-  if (layer) drag.grabOffset.set(p.x - (layer.positionX ?? 0), p.y - (layer.positionY ?? 0));
+  drag.groundStart = p;
+  drag.groundNow = p;
   if (state._selectedLayerId !== drag.draggedLayerId) {
     state._selectedLayerId = drag.draggedLayerId;
     refreshSelection(drag);
   }
   drag.viewer.controls.enabled = false;
   canvasOf(drag).style.cursor = 'grabbing';
+  // The suppressed default would have moved the focus off a check box clicked before (drag
+  // mode's own), where the page shortcuts are not taken.
+  blurFocusedControl(canvasOf(drag));
   event.preventDefault();
+}
+
+function blurFocusedControl(canvas) {
+  const focused = canvas.ownerDocument?.activeElement;
+  if (focused && focused !== canvas && typeof focused.blur === 'function') focused.blur();
+}
+
+// The ground displacement since the press; a press off the ground starts counting at the
+// first move that meets it.
+function groundDisplacement(drag) {
+  if (!drag.groundStart || !drag.groundNow) return new THREE.Vector2();
+  return drag.groundNow.clone().sub(drag.groundStart);
 }
 
 export function onDragPointerMove(drag, event) {
@@ -153,8 +203,13 @@ export function onDragPointerMove(drag, event) {
   if (drag.draggedObject) {
     const p = groundPointUnderPointer(drag);
     if (p) {
-      drag.draggedObject.position.x = p.x - drag.grabOffset.x;
-      drag.draggedObject.position.y = p.y - drag.grabOffset.y;
+      drag.groundStart ??= p;
+      drag.groundNow = p;
+      // Moved by the displacement, not put under the pointer: the object's local position also
+      // holds the circle's own transform.
+      const moved = groundDisplacement(drag).add(drag.objectStart);
+      drag.draggedObject.position.x = moved.x;
+      drag.draggedObject.position.y = moved.y;
     }
     return;
   }
@@ -164,13 +219,15 @@ export function onDragPointerMove(drag, event) {
 export function endDrag(drag, cursor = '') {
   const { state, rebuild, updateLayersGUI } = drag.dependencies;
   if (!state || dropDragIfStale(drag) || !drag.draggedObject) return false;
-  const layer = findLayerById(drag, drag.draggedLayerId);
-  if (layer) {
-    layer.positionX = roundToHundredths(drag.draggedObject.position.x);
-    layer.positionY = roundToHundredths(drag.draggedObject.position.y);
+  // Written from the press and the pointer, never from the object, whose position an orbit
+  // or the circle's own transform also moves.
+  const layer = drag.draggedLayer;
+  if (layer && state.config?.layers?.includes(layer)) {
+    const position = groundDisplacement(drag).add(drag.pressPosition);
+    layer.positionX = roundToHundredths(position.x);
+    layer.positionY = roundToHundredths(position.y);
   }
-  drag.draggedObject = null;
-  drag.draggedLayerId = null;
+  forgetDrag(drag);
   setOrbitFromDragMode(drag);
   canvasOf(drag).style.cursor = cursor;
   rebuild?.();
