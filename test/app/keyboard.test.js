@@ -66,3 +66,17 @@ test('a shortcut whose action is not available keeps the browser default', () =>
   assert.equal(handleShortcutKey(event, { undo() {}, redo() {} }), false);
   assert.equal(event.defaultPrevented, false);
 });
+
+test('a failing model export started by the shortcut is reported on the console, not left uncaught', async (t) => {
+  const logged = t.mock.method(console, 'error', () => {});
+  const failure = new Error('export broke');
+  const unhandled = [];
+  const onUnhandled = (reason) => unhandled.push(reason);
+  process.on('unhandledRejection', onUnhandled);
+  t.after(() => process.off('unhandledRejection', onUnhandled));
+  const event = press('E', { ctrl: true, shift: true });
+  assert.equal(handleShortcutKey(event, { exportGLB: () => Promise.reject(failure) }), true);
+  await new Promise((resolve) => setImmediate(resolve));
+  assert.deepEqual(unhandled, []);
+  assert.ok(logged.mock.calls.some((call) => call.arguments.includes(failure)));
+});

@@ -21,8 +21,12 @@ export function handleShortcutKey(event, actions) {
   const action = name && actions[name];
   if (typeof action !== 'function') return false;
   event.preventDefault();
-  // The model export is asynchronous: started here, never awaited.
-  action();
+  // The model export is asynchronous: started here, never awaited. Its failure goes to the
+  // console only; left uncaught it would surface as an unhandled rejection of the page.
+  const pending = action();
+  if (pending && typeof pending.catch === 'function') {
+    pending.catch((error) => console.error(`[Shortcut] ${name} failed:`, error));
+  }
   return true;
 }
 
