@@ -175,3 +175,17 @@ test('a long line with awkward sizes finishes and every dash has its size', () =
   assert.equal(dashes.length, Math.ceil(100 / 0.3));
   dashes.slice(0, -1).forEach(([a, b]) => assert.ok(Math.abs(b - a - 0.1) < 1e-4));
 });
+
+test('a dash sliver far shorter than the dash size is dropped, at a corner or at the end', () => {
+  const cases = [
+    { name: 'the line ends just after a dash starts', points: [v(0, 0), v(0.9 + 1e-8, 0)], count: 6 },
+    { name: 'a corner just after a dash starts', points: [v(0, 0), v(0.15 + 1e-8, 0), v(0.15 + 1e-8, 0.2)], count: 3 },
+    { name: 'a corner just before a dash ends', points: [v(0, 0), v(0.1 - 1e-8, 0), v(0.1 - 1e-8, 0.2)], count: 2 },
+  ];
+  for (const { name, points, count } of cases) {
+    const dashes = segmentsOf(bakeDashedGeometry(dashed(points, 0.1, 0.05)));
+    const lengths = dashes.map(([a, b]) => Math.hypot(b[0] - a[0], b[1] - a[1], b[2] - a[2]));
+    assert.ok(Math.min(...lengths) > 1e-5, `${name}: ${Math.min(...lengths)}`);
+    assert.equal(dashes.length, count, name);
+  }
+});

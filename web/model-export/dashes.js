@@ -2,6 +2,9 @@ import { BufferAttribute, BufferGeometry } from 'three';
 import { materialList } from './export-materials.js';
 
 const EPSILON = 1e-10;
+// A dash cut by a corner or the line's end into a sliver this much shorter than the dash size
+// would only be a degenerate segment once written as float32 points.
+const MIN_DASH_FRACTION = 1e-4;
 
 function positiveOr(value, fallback) {
   return Number.isFinite(value) && value > 0 ? value : fallback;
@@ -41,6 +44,7 @@ export function bakeDashedGeometry(line) {
   const dash = positiveOr(material.dashSize, 0.1);
   const gap = positiveOr(material.gapSize, 0.05);
   const period = dash + gap;
+  const minDash = dash * MIN_DASH_FRACTION;
   const out = [];
   let distance = 0;
 
@@ -61,7 +65,7 @@ export function bakeDashedGeometry(line) {
     while (covered < length - EPSILON) {
       const { inDash, remaining } = phaseAt(distance, dash, period);
       const step = Math.min(remaining, length - covered);
-      if (inDash) {
+      if (inDash && step >= minDash) {
         const s0 = covered / length;
         const s1 = (covered + step) / length;
         out.push(ax + dx * s0, ay + dy * s0, az + dz * s0, ax + dx * s1, ay + dy * s1, az + dz * s1);
