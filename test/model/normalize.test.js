@@ -243,3 +243,25 @@ test('repairing a blank document changes nothing in its text', () => {
     assert.equal(JSON.stringify(normalizeConfigArcanixs(createBlankConfig(language))), text);
   }
 });
+
+// JSON reads 1e999 as Infinity and writes it back as null, so such an id would be renamed on the
+// next load; ids are text, so any other kind of value counts as absent too.
+const unusableIds = [
+  ['Infinity from 1e999', JSON.parse('{"id": 1e999}').id],
+  ['minus Infinity', -Infinity],
+  ['NaN', NaN],
+  ['a number', 12],
+  ['a boolean', true],
+  ['a record', { name: 'x' }],
+  ['a list', ['arcanix-1']],
+];
+
+for (const [what, id] of unusableIds) {
+  test(`a circle whose id is ${what} takes its position as id, and a second repair changes nothing`, () => {
+    const config = normalizeConfigArcanixs({ layers: [container({ id: 'first' }), container({ id })] });
+    assert.equal(config.layers[1].id, 'arcanix-2');
+    assert.equal(config.layers[1].displayName, 'arcanix-2');
+    const text = JSON.stringify(config);
+    assert.equal(JSON.stringify(normalizeConfigArcanixs(JSON.parse(text))), text);
+  });
+}

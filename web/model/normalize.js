@@ -10,7 +10,7 @@ import {
   createDefaultPostOrbit,
   isArcanixLayer,
 } from './records.js';
-import { isFiniteNumber, isNonEmptyText, isRecord, isUsableId } from './util.js';
+import { isFiniteNumber, isNonEmptyText, isRecord } from './util.js';
 
 // Numbers count only when finite: JSON reads 1e999 as Infinity, which every
 // stored copy (autosave, undo, library) would write back as null.
@@ -126,8 +126,10 @@ export function normalizeConfigArcanixs(config) {
   if (containers.length === 0) {
     containers.push(createArcanixContainer(1, createDefaultChildLayers(1)));
   }
+  // Ids are text: Infinity (1e999 in a file) would be written back as null and renamed on the
+  // next load, so every id that is not text counts as absent and a second repair changes nothing.
   containers.forEach((container, index) => {
-    if (!isUsableId(container.id)) container.id = `arcanix-${index + 1}`;
+    if (!isNonEmptyText(container.id)) container.id = `arcanix-${index + 1}`;
     normalizeArcanixContainer(container, config);
   });
   config.layers = containers;
