@@ -163,3 +163,37 @@ test('an action before start-up wiring fails with a clear error', () => {
   setLayerDefaultsDependencies(null);
   assert.throws(() => replayIntro(), /layer defaults dependencies are not set/);
 });
+
+// 9007199254740992 + 1 is 9007199254740992 again as a float.
+const hugeNumbers = [
+  ['arcanix-9007199254740992', 'arcanix-9007199254740993'],
+  ['arcanix-99999999999999999999', 'arcanix-100000000000000000000'],
+  [`arcanix-${'9'.repeat(400)}`, `arcanix-1${'0'.repeat(400)}`],
+];
+
+for (const [highest, expected] of hugeNumbers) {
+  test(`next to ${highest.slice(0, 30)} a new circle gets exactly the next number, and the one after it is new again`, () => {
+    const config = { layers: circles('arcanix-3', highest) };
+    installFakeDependencies(config);
+    addArcanix();
+    addArcanix();
+    const ids = config.layers.map((layer) => layer.id);
+    assert.equal(ids[2], expected);
+    assert.equal(new Set(ids).size, ids.length);
+  });
+}
+
+test('a new circle number skips an id that a nested layer already uses', () => {
+  const nested = { ...createArcanixContainer(2, []) };
+  installFakeDependencies({ layers: [{ ...circles('arcanix-1')[0], children: [nested] }] });
+  assert.equal(nextArcanixNumber(), 3);
+});
+
+test('the three children of a new circle share one number that none of their kinds uses yet', () => {
+  const config = createBlankConfig('ja');
+  // Five records, so the count gives 6; "ring-6" is taken, "shape-6" and "text-6" are not.
+  config.layers[0].children.push({ id: 'ring-6', type: 'Ring', style: 'Band' });
+  installFakeDependencies(config);
+  addArcanix();
+  assert.deepEqual(config.layers[1].children.map((child) => child.id), ['ring-7', 'shape-7', 'text-7']);
+});

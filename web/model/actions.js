@@ -7,8 +7,9 @@ import {
   getLayerDefaultsDependencies,
   refresh,
 } from './dependencies.js';
-import { createDefaultLayer } from './new-layers.js';
+import { createDefaultLayers } from './new-layers.js';
 import { createArcanixContainer, isArcanixLayer } from './records.js';
+import { collectLayerIds } from './tree.js';
 import { isFiniteNumber, isRecord } from './util.js';
 
 const NUMBERED_CONTAINER_ID = /^arcanix-([0-9]+)$/;
@@ -18,17 +19,23 @@ function topLevelContainers() {
   return Array.isArray(layers) ? layers.filter(isArcanixLayer) : [];
 }
 
-// Copies ("_copy_" suffix), other ids and nested containers do not count.
+// Copies ("_copy_" suffix), other ids and nested containers do not count towards the highest
+// number; an id that some layer already uses is passed over. The digits are read as a BigInt,
+// since a float gives "arcanix-9007199254740992" itself as its successor. The result is a plain
+// number while that is exact, else the BigInt.
 export function nextArcanixNumber() {
-  let highest = 0;
+  let highest = 0n;
   for (const container of topLevelContainers()) {
     if (typeof container.id !== 'string') continue;
     const match = NUMBERED_CONTAINER_ID.exec(container.id);
     if (!match) continue;
-    const value = Number.parseInt(match[1], 10);
-    if (Number.isFinite(value) && value > highest) highest = value;
+    const value = BigInt(match[1]);
+    if (value > highest) highest = value;
   }
-  return highest + 1;
+  const used = collectLayerIds(currentConfig()?.layers);
+  let next = highest + 1n;
+  while (used.has(`arcanix-${next}`)) next += 1n;
+  return next <= BigInt(Number.MAX_SAFE_INTEGER) ? Number(next) : next;
 }
 
 export function addTopLevelLayer(layer) {
@@ -48,12 +55,8 @@ export function addLayerToContainer(container, layer) {
 
 export function addArcanix() {
   const n = nextArcanixNumber();
-  // Made before anything is inserted, so the three share one number.
-  const children = [
-    createDefaultLayer('Ring'),
-    createDefaultLayer('Shape'),
-    createDefaultLayer('Text'),
-  ];
+  // Made together before anything is inserted, so the three share one number.
+  const children = createDefaultLayers(['Ring', 'Shape', 'Text']);
   addTopLevelLayer(createArcanixContainer(n, children));
 }
 

@@ -14,9 +14,15 @@ function freeNumber(prefixes) {
   return n;
 }
 
-export function createDefaultLayer(kind) {
+function prefixOf(kind) {
+  if (kind === 'Ring') return 'ring';
+  if (kind === 'Shape') return 'shape';
+  if (kind === 'Effect') return 'effect';
+  return 'text';
+}
+
+function layerOfKind(kind, n) {
   if (kind === 'Ring') {
-    const n = freeNumber(['ring']);
     return {
       id: `ring-${n}`,
       type: 'Ring',
@@ -27,7 +33,6 @@ export function createDefaultLayer(kind) {
     };
   }
   if (kind === 'Shape') {
-    const n = freeNumber(['shape']);
     return {
       id: `shape-${n}`,
       type: 'Shape',
@@ -38,7 +43,6 @@ export function createDefaultLayer(kind) {
     };
   }
   if (kind === 'Effect') {
-    const n = freeNumber(['effect']);
     return {
       id: `effect-${n}`,
       type: 'Effect',
@@ -54,7 +58,6 @@ export function createDefaultLayer(kind) {
       }),
     };
   }
-  const n = freeNumber(['text']);
   return {
     id: `text-${n}`,
     type: 'Rune',
@@ -65,6 +68,16 @@ export function createDefaultLayer(kind) {
     maskMode: 'exclude',
     animation: createDefaultAnimation({ rotateSpeed: -0.06 }),
   };
+}
+
+export function createDefaultLayer(kind) {
+  return layerOfKind(kind, freeNumber([prefixOf(kind)]));
+}
+
+// Layers made together share one number, free for every one of their kinds.
+export function createDefaultLayers(kinds) {
+  const n = freeNumber(kinds.map(prefixOf));
+  return kinds.map((kind) => layerOfKind(kind, n));
 }
 
 export function createSatelliteLayer() {
