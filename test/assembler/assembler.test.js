@@ -30,6 +30,22 @@ test('a document without layers gives a root lying in the ground plane with only
   animate(1);
 });
 
+test('the root tells the time factor onAnimate applies, and keeps it out of copies of its user data', () => {
+  const cases = [
+    [2, 2],
+    [0.5, 0.5],
+    [0, 1],
+    [Number.NaN, 1],
+    ['x', 1],
+    [undefined, 1],
+  ];
+  for (const [speed, expected] of cases) {
+    const { root } = assemble({ speed, layers: [] });
+    assert.equal(root.userData.timeScale, expected, String(speed));
+    assert.ok(!('timeScale' in JSON.parse(JSON.stringify(root.userData))), String(speed));
+  }
+});
+
 test('top-level objects come in document order with the drop target last, and only child layers are marked as layer roots', () => {
   const inner = band({ id: 'inner' });
   const { root } = assemble(doc([circle([inner], { id: 'a' }), circle([], { id: 'b' })]));

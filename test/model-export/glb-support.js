@@ -34,3 +34,26 @@ export function glbJson(bytes) {
   const length = view.getUint32(12, true);
   return JSON.parse(new TextDecoder().decode(bytes.subarray(20, 20 + length)));
 }
+
+// Reads a written file back as an importer would: three.js's loader, and a mixer that plays one
+// clip once and holds its last pose.
+export async function loadGlb(bytes) {
+  const { GLTFLoader } = await import('three/addons/loaders/GLTFLoader.js');
+  const buffer = bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength);
+  return new Promise((resolve, reject) => new GLTFLoader().parse(buffer, '', resolve, reject));
+}
+
+export async function clipPlayer(gltf, clipName) {
+  const { AnimationMixer, LoopOnce } = await import('three');
+  const clip = gltf.animations.find((a) => a.name === clipName);
+  if (!clip) throw new Error(`no clip ${clipName} in ${gltf.animations.map((a) => a.name)}`);
+  const mixer = new AnimationMixer(gltf.scene);
+  const action = mixer.clipAction(clip);
+  action.setLoop(LoopOnce, 1);
+  action.clampWhenFinished = true;
+  action.play();
+  return (time) => {
+    mixer.setTime(time);
+    gltf.scene.updateMatrixWorld(true);
+  };
+}

@@ -52,11 +52,17 @@ export class ArcanixAssembler {
     for (const layer of layers) {
       for (const object of this._buildLayerObjects(layer, rootTheme, maskContext)) root.add(object);
     }
-    root.userData.onAnimate = (time) => {
+    const timeScale = () => {
       const speed = isRecord(this.config) ? this.config.speed : undefined;
-      const T = time * (isNumber(speed) && speed !== 0 ? speed : 1);
+      return isNumber(speed) && speed !== 0 ? speed : 1;
+    };
+    root.userData.onAnimate = (time) => {
+      const T = time * timeScale();
       for (const animate of this.animations) animate(T);
     };
+    // The model export emulates the entrances on this same time; not enumerable, so copies of
+    // the user data and glTF extras leave it out.
+    Object.defineProperty(root.userData, 'timeScale', { get: timeScale, enumerable: false });
     root.add(createDropTarget());
     root.rotation.x = -Math.PI / 2;
     return root;

@@ -19,7 +19,7 @@ import {
   hasDrawOnAnimation,
   hasFadeInAnimation,
 } from './channel-clips.js';
-import { createDrawOnOnlyAnimate, createFadeInOnlyAnimate, createFullWithIntroAnimate } from './intro.js';
+import { createDrawOnOnlyAnimate, createFadeInOnlyAnimate, createFullWithIntroAnimate, fadeInEnd } from './intro.js';
 import { prepareDrawOnSegments } from './draw-on.js';
 import { splitLineIntoSegments, splitMeshCircleIntoSectors, splitMeshRingIntoSectors } from './split.js';
 import { bakeClipSet } from './clip-set.js';
@@ -56,9 +56,10 @@ export class AnimationExporter {
     const undoCompat = opts.windowsCompat ? this._applyWindowsCompatibility(root) : null;
 
     // Posed at the end first, so the materials the preparation copies carry their faded-in
-    // opacities and the drawn-on geometry is whole.
+    // opacities and the drawn-on geometry is whole; a fade-in that ends after the clip is
+    // waited for, or its circle would be written invisible.
     this._resetAnimationUserData(root);
-    poseAt(root, d);
+    poseAt(root, Math.max(d, fadeInEnd(root)));
     await this.materialModifier.prepareForExport(root);
     this._resetAnimationUserData(root);
     poseAt(root, 0);

@@ -146,13 +146,16 @@ export function bakeAnimationWindowsLegacy(root, duration = 2, fps = 20) {
 }
 
 // Step tracks: a piece is shown whole from its start on. glTF needs strictly increasing key
-// times, so a piece shown from 0 gets its one key only.
+// times, so a piece shown from 0 gets its one key only, and one never shown its hidden key.
 export function addSparseDrawOnTracks(clip, segmentParamsList) {
   for (const { obj, startT, targetScale } of segmentParamsList) {
     if (!obj?.name) continue;
     const shown = [targetScale.x, targetScale.y, targetScale.z];
-    const times = startT > 0 ? [0, startT] : [0];
-    const values = startT > 0 ? [...shown.map((v) => v * 0.001), ...shown] : shown;
+    const hidden = shown.map((v) => v * 0.001);
+    let times = [0];
+    let values = shown;
+    if (!Number.isFinite(startT)) values = hidden;
+    else if (startT > 0) [times, values] = [[0, startT], [...hidden, ...shown]];
     const track = new VectorKeyframeTrack(`${obj.name}.scale`, times, values, InterpolateDiscrete);
     clip.tracks.push(track);
   }

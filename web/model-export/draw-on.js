@@ -1,5 +1,6 @@
 import { hasDrawOnAnimation, nodesWithEntrance } from './channel-clips.js';
 import { splitLineIntoSegments, splitMeshCircleIntoSectors, splitMeshRingIntoSectors } from './split.js';
+import { entranceTiming, secondsAt, timeScaleOf } from './entrance-timing.js';
 
 const HIDDEN = 0.001;
 const NOTHING = () => {};
@@ -15,8 +16,7 @@ function cutObject(object, pieceCount) {
 }
 
 function cutCircle(circle, record, fps) {
-  const duration =
-    Number.isFinite(record.containerAnimDuration) && record.containerAnimDuration > 0 ? record.containerAnimDuration : 2;
+  const { delay, duration } = entranceTiming(record, 2);
   const pieceCount = drawOnPieceCount(fps, duration);
   // Gathered before cutting: the pieces added to the tree are not cut again.
   const sources = [];
@@ -44,11 +44,12 @@ function cutCircle(circle, record, fps) {
     groups,
     wholeItems,
     hidden,
-    delay: Number.isFinite(record.containerAnimDelay) ? record.containerAnimDelay : 0,
+    delay,
     duration,
   };
 }
 
+// `time` is the animation time T, which the entry's delay and duration count in.
 function poseEntry(entry, time) {
   for (const source of entry.hidden) source.scale.set(HIDDEN, HIDDEN, HIDDEN);
   for (const { pieces, targetScale } of entry.groups) {
@@ -64,21 +65,28 @@ function poseEntry(entry, time) {
   }
 }
 
-function segmentParams(entries) {
+// Start times in clip seconds: the animation time runs `timeScale` times as fast.
+function segmentParams(entries, timeScale) {
   const list = [];
   for (const entry of entries) {
     for (const { pieces, targetScale } of entry.groups) {
-      const childDur = entry.duration / Math.max(1, pieces.length);
+      const childDur = entry.duration / Math.max(1, pieces.length) / Math.abs(timeScale);
       pieces.forEach((piece, i) => {
-        const startT = entry.delay + (i / pieces.length) * entry.duration;
+        const startT = secondsAt(entry.delay + (i / pieces.length) * entry.duration, timeScale);
         list.push({ obj: piece, startT, childDur, snap: true, targetScale: targetScale.clone() });
       });
     }
     for (const { obj, targetScale } of entry.wholeItems) {
-      list.push({ obj, startT: entry.delay + entry.duration, childDur: 0, snap: true, targetScale: targetScale.clone() });
+      const startT = secondsAt(entry.delay + entry.duration, timeScale);
+      list.push({ obj, startT, childDur: 0, snap: true, targetScale: targetScale.clone() });
     }
   }
   return list;
+}
+
+function latestEnd(entries, timeScale) {
+  const ends = entries.map((entry) => secondsAt(entry.delay + entry.duration, timeScale)).filter(Number.isFinite);
+  return ends.length > 0 ? Math.max(...ends) : 0;
 }
 
 function compensations(hiddenObjects) {
@@ -104,17 +112,18 @@ export function prepareDrawOnSegments(root, pose, fps = 30) {
   if (entries.length === 0) return { animate: null, restore: NOTHING, hiddenLineObjects: [] };
 
   const hiddenLineObjects = entries.flatMap((entry) => entry.hidden);
+  const timeScale = timeScaleOf(root);
   return {
     animate: (time) => {
       pose(time);
-      for (const entry of entries) poseEntry(entry, time);
+      for (const entry of entries) poseEntry(entry, time * timeScale);
     },
     restore: () => {
       for (const entry of entries) for (const { parent, pieces } of entry.groups) for (const piece of pieces) parent.remove(piece);
     },
     hiddenLineObjects,
-    effectiveDuration: Math.max(...entries.map((entry) => entry.delay + entry.duration)),
-    segmentParamsList: segmentParams(entries),
+    effectiveDuration: latestEnd(entries, timeScale),
+    segmentParamsList: segmentParams(entries, timeScale),
     childLayerCompensations: compensations(hiddenLineObjects),
   };
 }

@@ -1,0 +1,103 @@
+// Written files read back with three.js's loader and mixer, compared with what the viewer's
+// onAnimate shows at the same times.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { Vector3 } from 'three';
+import { GLTFExporter } from 'three/addons/exporters/GLTFExporter.js';
+import { clipPlayer, glbJson, loadGlb, presetDocument } from './glb-support.js';
+import { ArcanixAssembler } from '../../web/assembler/index.js';
+import { AnimationExporter } from '../../web/model-export/index.js';
+import { band, circle, doc } from '../assembler/fixtures.js';
+
+function quiet(t) {
+  t.mock.method(console, 'log', () => {});
+  t.mock.method(console, 'warn', () => {});
+}
+
+async function exportFirstProfile(config, duration, fps) {
+  const root = new ArcanixAssembler().assemble(config);
+  const output = await new AnimationExporter(new GLTFExporter()).exportGLB(root, { duration, fps });
+  return new Uint8Array(output);
+}
+
+function withEntrance(config, containerAnimation) {
+  config.layers[0].containerAnimation = { ...config.layers[0].containerAnimation, ...containerAnimation };
+  return config;
+}
+
+const alphas = (bytes) => glbJson(bytes).materials.map((m) => m.pbrMetallicRoughness?.baseColorFactor?.[3] ?? 1).sort();
+
+test('a fade-in that ends after the clip leaves every material at its faded-in opacity', async (t) => {
+  quiet(t);
+  const plain = alphas(await exportFirstProfile(presetDocument('classic'), 1, 8));
+  for (const entrance of [{ delay: 2, duration: 1 }, { delay: 0.5, duration: 3 }]) {
+    const faded = alphas(await exportFirstProfile(withEntrance(presetDocument('classic'), { type: 'fadeIn', ...entrance }), 1, 8));
+    assert.equal(faded.length, plain.length);
+    faded.forEach((alpha, i) => assert.ok(Math.abs(alpha - plain[i]) < 1e-6, `${JSON.stringify(entrance)}: ${alpha} vs ${plain[i]}`));
+  }
+});
+
+function viewerOf(config) {
+  const root = new ArcanixAssembler().assemble(config);
+  return { root, pose: (time) => root.userData.onAnimate(time) };
+}
+
+function layerNode(scene, layerId) {
+  let found;
+  scene.traverse((node) => {
+    if (!found && node.userData.layerId === layerId) found = node;
+  });
+  return found;
+}
+
+test('at speed 2 the fade-in grows the circle over the same seconds in which the viewer fades it in', async (t) => {
+  quiet(t);
+  const config = () => ({ ...withEntrance(presetDocument('classic'), { type: 'fadeIn', delay: 1, duration: 1 }), speed: 2 });
+  const gltf = await loadGlb(await exportFirstProfile(config(), 2, 20));
+  const play = await clipPlayer(gltf, 'FadeIn_Action');
+  const node = layerNode(gltf.scene, 'arcanix-1');
+  const restScale = node.scale.x;
+  const viewer = viewerOf(config());
+  const material = layerNode(viewer.root, 'arcanix-1').children.map((c) => c.material).find((m) => m && !Array.isArray(m));
+  viewer.pose(99);
+  const fullOpacity = material.opacity;
+  for (const time of [0.25, 0.45, 0.55, 0.6, 0.75, 0.9, 1, 1.5]) {
+    play(time);
+    viewer.pose(time);
+    const shown = node.scale.x / restScale;
+    const faded = material.opacity / fullOpacity;
+    assert.ok(Math.abs(shown - faded) < 2e-3, `t=${time}: scale ${shown}, opacity ${faded}`);
+  }
+});
+
+// The share of a drawn-on ring's triangles that the file shows, against the share of the
+// geometry the viewer draws.
+function shownTriangles(scene) {
+  let shown = 0;
+  const scale = new Vector3();
+  scene.traverse((node) => {
+    if (!node.isMesh) return;
+    node.getWorldScale(scale);
+    if (scale.x > 0.01) shown += node.geometry.index ? node.geometry.index.count : node.geometry.getAttribute('position').count;
+  });
+  return shown;
+}
+
+test('at speed 2 a drawn-on ring appears over the same seconds in which the viewer draws it', async (t) => {
+  quiet(t);
+  const config = () => doc([circle([band({ id: 'ring' })], { id: 'c', containerAnimation: { type: 'drawOn', delay: 0, duration: 2 } })], { speed: 2 });
+  const gltf = await loadGlb(await exportFirstProfile(config(), 2, 24));
+  const play = await clipPlayer(gltf, 'DrawOn_Action');
+  play(1.5);
+  const whole = shownTriangles(gltf.scene);
+  const viewer = viewerOf(config());
+  const ring = layerNode(viewer.root, 'ring');
+  const count = ring.geometry.index.count;
+  for (const time of [0.1, 0.3, 0.5, 0.7, 0.9, 1.2]) {
+    play(time);
+    viewer.pose(time);
+    const drawn = Math.min(count, ring.geometry.drawRange.count) / count;
+    const shown = shownTriangles(gltf.scene) / whole;
+    assert.ok(Math.abs(shown - drawn) <= 1 / 16 + 1e-6, `t=${time}: file ${shown}, viewer ${drawn}`);
+  }
+});
