@@ -30,6 +30,8 @@ struct StartupJob {
 };
 
 void* startup_thread(void* data) {
+  // Named by itself: a name given from outside could come only after the work began.
+  pthread_setname_np(pthread_self(), "app-context");
   auto* job = static_cast<StartupJob*>(data);
   try {
     job->context.emplace(context_thread_main(job->build, std::move(*job->assets)));
@@ -48,8 +50,9 @@ void* startup_thread(void* data) {
   std::exit(kFatalExit);
 }
 
-// Steps 7 and 8: the context is built on a thread of its own with an 8 MiB stack.
-AppContext build_context_on_startup_thread(ContextBuilder build, PageAssetTable assets) {
+}  // namespace
+
+Result<AppContext> build_context_on_startup_thread(ContextBuilder build, PageAssetTable assets) {
   StartupJob job{std::move(build), std::move(assets), std::nullopt, {}};
   pthread_attr_t attributes;
   pthread_attr_init(&attributes);
@@ -61,15 +64,12 @@ AppContext build_context_on_startup_thread(ContextBuilder build, PageAssetTable 
     fatal("unable to create thread with 8MiB stack: " + std::string(std::strerror(status)) +
           " (os error " + std::to_string(status) + ")");
   }
-  pthread_setname_np(thread, "app-context");
   pthread_join(thread, nullptr);
   if (!job.failure.empty() || !job.context || !job.context->ok()) {
-    fatal("the generated application context failed during its creation: " + job.failure);
+    return Error{"the generated application context failed during its creation: " + job.failure};
   }
   return std::move(*job.context).value();
 }
-
-}  // namespace
 
 AppParts shipped_parts() { return AppParts{gtk::gtk_dialog_backend(), build_app_context, nullptr}; }
 
@@ -85,10 +85,11 @@ void run_app_with(AppParts parts) {
   builder.setup = [] { return ok_status(); };
   builder.page_loaded = std::move(parts.page_loaded);
 
-  AppContext context =
+  Result<AppContext> context =
       build_context_on_startup_thread(std::move(parts.build_context), embedded_page_assets());
+  if (!context) fatal(context.error());
 
-  Result<int> run = gtk::run_application(std::move(builder), context);
+  Result<int> run = gtk::run_application(std::move(builder), context.value());
   if (!run) fatal("error while running the application: " + run.error());
   std::fflush(stdout);
   std::exit(run.value());
