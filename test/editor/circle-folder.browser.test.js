@@ -135,6 +135,13 @@ test('the entrance type decides which controls show', async () => {
   assert.deepEqual(calls1.slice(0, 2), ['rebuild', 'updateLayersGUI']);
 });
 
+test('an entrance without a known type shows the controls of no entrance', async () => {
+  for (const type of [undefined, null, 'bogus', 'toString', 7]) {
+    await load(ctx.page, circleWith([], { containerAnimation: { type, distance: 3, postOrbit: { enabled: true } } }), 'arcanix-1');
+    assert.deepEqual(await labelsIn(ctx.page, ENTRANCE), ['Entrance Type'], String(type));
+  }
+});
+
 test('switching the post-orbit on shows its five sliders; off hides them and keeps their values', async () => {
   await load(ctx.page, circleWith([], { containerAnimation: { type: 'rise' } }), 'arcanix-1');
   await set(ctx.page, ENTRANCE, 'Orbit After Entrance', true);

@@ -151,3 +151,27 @@ test('the folder of every layer of every built-in preset builds without an error
   }
   assert.deepEqual(ctx.page.errors, []);
 });
+
+test('a layer typed by a name every object inherits gets the generic panel', async () => {
+  for (const type of ['valueOf', 'hasOwnProperty', 'isPrototypeOf', '__proto__', 'constructor', 'toString']) {
+    await load(ctx.page, circleWith([{ id: 'p', type, params: { level: 1 }, children: [{ id: 'q', type: 'Ring' }] }]), 'p');
+    const { folders } = await describe(ctx.page);
+    assert.deepEqual(
+      folders.map((f) => f.path),
+      [
+        `${type}: p`,
+        `${type}: p > Params`,
+        `${type}: p > Transform`,
+        `${type}: p > Animation`,
+        `${type}: p > Layers (children)`,
+        `${type}: p > Layers (children) > Ring: q`,
+        `${type}: p > Layers (children) > Ring: q > Transform`,
+        `${type}: p > Layers (children) > Ring: q > Animation`,
+        `${type}: p > Layers (children) > Ring: q > Layers (children)`,
+      ],
+      type,
+    );
+    assert.deepEqual(await labelsIn(ctx.page, `${type}: p > Params`), ['level'], type);
+    assert.equal((await labelsIn(ctx.page, `${type}: p`)).includes('Radial Repeat'), true, type);
+  }
+});

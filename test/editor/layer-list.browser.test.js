@@ -301,3 +301,36 @@ test('a document without circles is gathered into one when the list is drawn; no
   assert.deepEqual(page.errors, []);
   await page.context().close();
 });
+
+const INHERITED_NAMES = ['valueOf', 'hasOwnProperty', 'isPrototypeOf', '__proto__', 'constructor', 'toString'];
+
+test('layers typed or named by inherited names show the default icon, select and fold like any other', async () => {
+  const page = await openEditor({
+    type: 'custom',
+    name: 'proto',
+    layers: [
+      circle(
+        'arcanix-1',
+        INHERITED_NAMES.map((name) => ({ id: name, type: name, params: {}, children: [polygon(`${name}-child`)] })),
+      ),
+    ],
+  });
+  const rows = await readList(page);
+  assert.deepEqual(
+    rows.filter((r) => INHERITED_NAMES.includes(r.name)).map((r) => [r.name, r.icon, r.fold]),
+    INHERITED_NAMES.map((name) => [name, '◌', '▼']),
+  );
+  for (const name of INHERITED_NAMES) {
+    await rowOf(page, name).click();
+    assert.equal((await read(page)).selected, name);
+    const list = await readList(page);
+    assert.equal(list.length, rows.length, `${name}: the list still shows every layer`);
+    assert.deepEqual(list.filter((r) => r.selected).map((r) => r.name), [name]);
+    await rowOf(page, name).locator('.lp-collapse-btn').click();
+    const folded = await readList(page);
+    assert.equal(folded.find((r) => r.name === name).fold, '▶', `${name} folds`);
+    assert.equal(folded.find((r) => r.name === `${name}-child`).hidden, true, `${name} hides its child`);
+  }
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});

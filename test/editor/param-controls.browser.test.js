@@ -207,3 +207,20 @@ test('a layer of another type gets a generic control for each params field', asy
   const level = await control(ctx.page, 'Group: g > Params', 'level');
   assert.deepEqual([level.min, level.max], [-12.5, 12.5], 'the range follows the value at each build');
 });
+
+test('a repeat count that is not a finite number shows the switch off, as nothing is repeated', async () => {
+  const cases = [
+    ['4', false],
+    [null, false],
+    [Number.NaN, false],
+    [Number.POSITIVE_INFINITY, false],
+    [true, false],
+    [4, true],
+  ];
+  for (const [count, on] of cases) {
+    await load(ctx.page, ring({ repeat: { count, radius: 1 } }), 'r');
+    assert.equal((await control(ctx.page, 'Ring: r', 'Radial Repeat')).value, on, String(count));
+    const labels = await labelsIn(ctx.page, 'Ring: r > Radial Repeat');
+    assert.deepEqual(labels.includes('Repeat Count'), on, String(count));
+  }
+});

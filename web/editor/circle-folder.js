@@ -18,7 +18,7 @@ import {
   entranceVisibility,
   getColorThemeOptions,
 } from './folder-options.js';
-import { addButton, addCheckbox, addColor, addOptions, addSlider, isNonEmptyText, isRecord } from './gui-values.js';
+import { addButton, addCheckbox, addColor, addOptions, addSlider, isNonEmptyText, isRecord, ownEntry } from './gui-values.js';
 
 // Written before the controls are bound, without a rebuild.
 export function fillCircleFields(circle) {
@@ -36,7 +36,7 @@ function keyedFolder(parent, title, key) {
 }
 
 export function applyColorTheme(circle, theme) {
-  const palette = typeof theme === 'string' ? COLOR_THEMES[theme] : undefined;
+  const palette = ownEntry(COLOR_THEMES, theme);
   if (palette) {
     circle.baseColor = palette.baseColor;
     circle.subColor = palette.subColor;

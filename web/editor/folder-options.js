@@ -68,8 +68,16 @@ export function addLayerKindOptions(withSatellite) {
   return optionMap(pairs);
 }
 
-// Which entrance controls a type shows.
-export function entranceVisibility(type) {
+const ENTRANCE_TYPES = ['fadeIn', 'drawOn', 'rise', 'drop', 'slideLeft', 'slideRight', 'deploy', 'orbit'];
+
+// The entrance the assembler runs for a stored type: an absent or unknown one runs none.
+export function effectiveEntranceType(type) {
+  return ENTRANCE_TYPES.includes(type) ? type : 'none';
+}
+
+// Which entrance controls a stored type shows, judged by the entrance it runs.
+export function entranceVisibility(storedType) {
+  const type = effectiveEntranceType(storedType);
   const moving = type === 'rise' || type === 'drop' || type === 'slideLeft' || type === 'slideRight';
   const timed = type !== 'none' && type !== 'orbit';
   return { distance: moving, timed, start: type === 'deploy', orbit: type === 'orbit' };

@@ -10,6 +10,17 @@ export function isNonEmptyText(value) {
   return typeof value === 'string' && value !== '';
 }
 
+// A table entry named by a document value: own entries only, so "constructor" or
+// "__proto__" as a type finds nothing rather than what every object inherits.
+export function ownEntry(table, key) {
+  return typeof key === 'string' && Object.hasOwn(table, key) ? table[key] : undefined;
+}
+
+// What the assembler counts as a number of copies or a size: finite numbers only.
+export function isFiniteNumber(value) {
+  return typeof value === 'number' && Number.isFinite(value);
+}
+
 // A slider with bounds; the step is left to lil-gui when not given.
 export function addSlider(folder, record, field, min, max, step, label) {
   if (!isRecord(record) || typeof record[field] !== 'number') return null;

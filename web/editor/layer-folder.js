@@ -22,7 +22,7 @@ import {
 } from './style-panels.js';
 import { buildCircleFolder, fillCircleFields, newLayerOfKind } from './circle-folder.js';
 import { addLayerKindOptions, getColorRoleOptions } from './folder-options.js';
-import { addButton, addCheckbox, addColor, addOptions, isNonEmptyText, isRecord } from './gui-values.js';
+import { addButton, addCheckbox, addColor, addOptions, isNonEmptyText, isRecord, ownEntry } from './gui-values.js';
 
 const STYLE_SELECTORS = {
   Ring: buildRingStyleSelector,
@@ -107,7 +107,7 @@ function buildDrawableFolder(folder, layer, holdingArray, key) {
   });
   if (layer.useCustomColor) addColor(folder, layer, 'color', t('layerColor'))?.onChange(rebuildOnly);
 
-  STYLE_SELECTORS[layer.type]?.(folder, layer);
+  ownEntry(STYLE_SELECTORS, layer.type)?.(folder, layer);
 
   const isMaskEffect = layer.type === 'Effect' && layer.style === 'MaskCircle';
   if (!isMaskEffect) buildMaskControls(folder, layer);
@@ -115,7 +115,7 @@ function buildDrawableFolder(folder, layer, holdingArray, key) {
   if (isRecord(layer.params)) {
     const paramsFolder = folder.addFolder(t('params'));
     applyFolderOpenState(paramsFolder, layerFolderOpenState, `${key}/params`, false);
-    (PARAM_PANELS[layer.type] ?? buildGenericParams)(paramsFolder, layer);
+    (ownEntry(PARAM_PANELS, layer.type) ?? buildGenericParams)(paramsFolder, layer);
   }
 
   buildTransformControls(folder, layer, key);

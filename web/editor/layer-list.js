@@ -7,8 +7,9 @@
 //  pushHistory}; members are read whenever a function runs.
 let layerPanelDependencies = null;
 
-// Layer id -> true while that entry's children are folded. Lives for the page's life.
-const layerPanelCollapsed = {};
+// Layer id -> true while that entry's children are folded. Lives for the page's life. No
+// prototype, so an id such as "__proto__" or "constructor" folds like any other.
+const layerPanelCollapsed = Object.create(null);
 
 const RENAME_FIELD_STYLE =
   'width:90%;font-size:11px;background:rgba(15,10,35,0.9);color:#d0cce8;' +
@@ -44,7 +45,8 @@ function hasChildren(layer) {
 export function getLayerIcon(layer) {
   if (deps().isArcanixLayer?.(layer)) return '◎';
   if (layer?.type === 'Ring' && hasChildren(layer)) return '◉';
-  return TYPE_ICONS[layer?.type] ?? '◌';
+  const type = layer?.type;
+  return typeof type === 'string' && Object.hasOwn(TYPE_ICONS, type) ? TYPE_ICONS[type] : '◌';
 }
 
 export function createIconButton(symbol, tooltip, extraClass, action) {

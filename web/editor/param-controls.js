@@ -4,7 +4,7 @@ import { normalizeAnimation } from '../model/index.js';
 import { applyFolderOpenState } from './folder-state.js';
 import { paramPanel, rebuildAndRefresh, rebuildOnly } from './param-dependencies.js';
 import { genericRange } from './param-ranges.js';
-import { addButton, addCheckbox, addOptions, addSlider, isRecord } from './gui-values.js';
+import { addButton, addCheckbox, addOptions, addSlider, isFiniteNumber, isRecord } from './gui-values.js';
 
 const TWO_PI = Math.PI * 2;
 
@@ -145,7 +145,8 @@ export function buildTransformControls(layerFolder, layer, key) {
 
 export function buildRepeatControls(layerFolder, layer, key) {
   const { t, layerFolderOpenState } = paramPanel();
-  const toggle = { enabled: isRecord(layer.repeat) && layer.repeat.count > 1 };
+  // The assembler repeats only for a count that is a finite number above 1 ("4" as text is none).
+  const toggle = { enabled: isRecord(layer.repeat) && isFiniteNumber(layer.repeat.count) && layer.repeat.count > 1 };
   layerFolder
     .add(toggle, 'enabled')
     .name(t('repeat'))
