@@ -327,3 +327,60 @@ test('the animation records are reset between exports of one root: both give the
     });
   }
 });
+
+// The drop target is left out: the scene preparation removes it for good.
+function treeCensus(root) {
+  const census = { nodes: 0, lines: 0, ribbons: 0 };
+  root.traverse((node) => {
+    if (node.userData.isDropTarget) return;
+    census.nodes += 1;
+    if (node.isLine) census.lines += 1;
+    if (node.name.endsWith('_compat')) census.ribbons += 1;
+  });
+  return census;
+}
+
+test('a try that fails half-way leaves nothing of its own in the root for the next try or the fallback', async (t) => {
+  quiet(t);
+  const drawnOn = () => withEntrance(presetDocument('runic'), 0, { type: 'drawOn', duration: 1 });
+  const cases = [
+    {
+      name: 'a throw in the draw-on bake',
+      inject: (exporter) => {
+        const bake = exporter._bakeAnimationDeep.bind(exporter);
+        exporter._bakeAnimationDeep = (root, d, fps, name, ...rest) => {
+          if (name === 'DrawOn_Action') throw new Error('draw-on bake broke');
+          return bake(root, d, fps, name, ...rest);
+        };
+      },
+      profileId: 'windowsLegacyBake',
+    },
+    {
+      name: 'a throw in the preparation',
+      inject: (exporter) => {
+        exporter.materialModifier.prepareForExport = async () => {
+          throw new Error('preparation broke');
+        };
+      },
+      profileId: 'staticFallback',
+    },
+  ];
+  for (const { name, inject, profileId } of cases) {
+    const root = new ArcanixAssembler().assemble(drawnOn());
+    const before = treeCensus(root);
+    const exporter = new AnimationExporter(new GLTFExporter());
+    inject(exporter);
+    const result = await exportAnimatedGlbWithFallback(root, exporter, 'x', { duration: 1, fps: 8 });
+    assert.equal(result.profileId, profileId, name);
+    assert.deepEqual(treeCensus(root), before, name);
+
+    // The file is the one a clean root gives under the same profile.
+    const clean = new ArcanixAssembler().assemble(drawnOn());
+    const options = { duration: 1, fps: 8, multiAnimation: false, windowsCompat: true, legacyWindowsBake: true };
+    const expected =
+      profileId === 'staticFallback'
+        ? await exportStaticGlb(clean)
+        : await new AnimationExporter(new GLTFExporter()).exportGLB(clean, options);
+    assert.equal(glbJson(result.bytes).nodes.length, glbJson(new Uint8Array(expected)).nodes.length, name);
+  }
+});

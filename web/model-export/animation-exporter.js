@@ -50,10 +50,23 @@ export class AnimationExporter {
     this.materialModifier = new MaterialModifier();
   }
 
+  // Every temporary change to the root (ribbons, detached drop targets, draw-on pieces) is
+  // undone once the file is written or whatever step fails, so the next try starts clean.
   async exportGLB(root, options = {}) {
     const opts = readOptions(options);
+    const undoSteps = [];
+    try {
+      const clips = await this._prepareAndBake(root, opts, (undo) => undoSteps.push(undo));
+      fitColorsToGltfRange(root);
+      return await this._write(root, clips);
+    } finally {
+      for (const undo of undoSteps.reverse()) undo();
+    }
+  }
+
+  async _prepareAndBake(root, opts, onUndo) {
     const d = opts.duration;
-    const undoCompat = opts.windowsCompat ? this._applyWindowsCompatibility(root) : null;
+    if (opts.windowsCompat) onUndo(this._applyWindowsCompatibility(root));
 
     // Posed at the end first, so the materials the preparation copies carry their faded-in
     // opacities and the drawn-on geometry is whole; a fade-in that ends after the clip is
@@ -63,54 +76,37 @@ export class AnimationExporter {
     await this.materialModifier.prepareForExport(root);
     this._resetAnimationUserData(root);
     poseAt(root, 0);
-    const reattachDropTargets = detachDropTargets(root);
+    onUndo(detachDropTargets(root));
 
-    let clips = [];
-    let restoreDrawOn = null;
     if (opts.animationClips && opts.animationClips.length > 0) {
-      clips = opts.animationClips.filter((clip) => clip && clip.tracks.length > 0);
-    } else {
-      console.log('[AnimationExporter] Baking animations...');
-      const snapshot = this._captureObjectState(root);
-      if (opts.clipSet) {
-        ({ clips, restoreDrawOn } = bakeClipSet(this, root, d, opts.fps, snapshot));
-      } else {
-        const clip = opts.legacyWindowsBake
-          ? this._bakeAnimationWindowsLegacy(root, d, opts.fps)
-          : this._bakeAnimationDeep(root, d, opts.fps, 'Animation', root.userData.onAnimate, {
-              windowsCompat: opts.windowsCompat,
-            });
-        if (clip) clips = [clip];
-      }
+      return opts.animationClips.filter((clip) => clip && clip.tracks.length > 0);
+    }
+    console.log('[AnimationExporter] Baking animations...');
+    const snapshot = this._captureObjectState(root);
+    try {
+      if (opts.clipSet) return bakeClipSet(this, root, d, opts.fps, snapshot, onUndo);
+      const clip = opts.legacyWindowsBake
+        ? this._bakeAnimationWindowsLegacy(root, d, opts.fps)
+        : this._bakeAnimationDeep(root, d, opts.fps, 'Animation', root.userData.onAnimate, {
+            windowsCompat: opts.windowsCompat,
+          });
+      return clip ? [clip] : [];
+    } finally {
       this._resetObjectState(root, snapshot);
     }
+  }
 
-    const finish = () => {
-      if (undoCompat) undoCompat();
-      reattachDropTargets();
-      if (restoreDrawOn) restoreDrawOn();
-    };
-    fitColorsToGltfRange(root);
+  _write(root, clips) {
     return new Promise((resolve, reject) => {
+      const failed = (error) => {
+        console.error('GLB Export Error:', error);
+        reject(error);
+      };
       const parseOptions = { binary: true, animations: clips, embedImages: true, trs: true };
       try {
-        this.gltfExporter.parse(
-          root,
-          (output) => {
-            finish();
-            resolve(output);
-          },
-          (error) => {
-            console.error('GLB Export Error:', error);
-            finish();
-            reject(error);
-          },
-          parseOptions,
-        );
+        this.gltfExporter.parse(root, resolve, failed, parseOptions);
       } catch (error) {
-        console.error('GLB Export Error:', error);
-        finish();
-        reject(error);
+        failed(error);
       }
     });
   }

@@ -19,14 +19,14 @@ function addDrawOnTracks(exporter, clip, prepared, length, replaceHiddenScale) {
   }
 }
 
-function bakeDrawOn(exporter, root, d, fps, fullClip) {
+// The pieces stand in the tree from here on: their removal is handed over before any bake.
+function bakeDrawOn(exporter, root, d, fps, fullClip, onUndo) {
   const onAnimate = root.userData.onAnimate;
   const prepared = exporter._prepareDrawOnSegments(root, onAnimate, fps);
+  onUndo(prepared.restore);
   if (!prepared.animate) {
     const grow = exporter._createDrawOnOnlyAnimate(root, onAnimate);
-    const clip = grow ? exporter._bakeAnimationDeep(root, d, fps, 'DrawOn_Action', grow) : null;
-    prepared.restore();
-    return { clip, restore: null };
+    return grow ? exporter._bakeAnimationDeep(root, d, fps, 'DrawOn_Action', grow) : null;
   }
   const length = prepared.effectiveDuration > 0 ? Math.max(prepared.effectiveDuration, d) : d;
   const excludeNodes = new Set();
@@ -39,12 +39,13 @@ function bakeDrawOn(exporter, root, d, fps, fullClip) {
   if (!clip && prepared.segmentParamsList.length > 0) clip = new AnimationClip('DrawOn_Action', length, []);
   if (clip) addDrawOnTracks(exporter, clip, prepared, length, false);
   if (fullClip) addDrawOnTracks(exporter, fullClip, prepared, d, true);
-  return { clip, restore: prepared.restore };
+  return clip;
 }
 
 // The clips of the richest profile, in the order they are written; clips without tracks are
-// left out. Each bake starts from the pose at time 0 with fresh animation records.
-export function bakeClipSet(exporter, root, d, fps, snapshot) {
+// left out. Each bake starts from the pose at time 0 with fresh animation records. `onUndo`
+// takes what must be undone once the file is written.
+export function bakeClipSet(exporter, root, d, fps, snapshot, onUndo) {
   const fresh = () => {
     exporter._resetObjectState(root, snapshot);
     exporter._resetAnimationUserData(root);
@@ -60,7 +61,7 @@ export function bakeClipSet(exporter, root, d, fps, snapshot) {
   if (typeof onAnimate === 'function') onAnimate(0);
   root.updateMatrixWorld(true);
   keep(exporter._createStaticClip(root, 'Static'));
-  if (typeof onAnimate !== 'function') return { clips, restoreDrawOn: null };
+  if (typeof onAnimate !== 'function') return clips;
 
   const channels = [
     ['Rotate_Action', (r, pose) => exporter._createRotateOnlyAnimate(r, pose)],
@@ -78,12 +79,9 @@ export function bakeClipSet(exporter, root, d, fps, snapshot) {
   fresh();
   const full = keep(exporter._bakeAnimationDeep(root, d, fps, 'FullAction', exporter._createFullWithIntroAnimate(root, onAnimate)));
 
-  let restoreDrawOn = null;
   if (exporter._hasDrawOnAnimation(root)) {
     fresh();
-    const drawOn = bakeDrawOn(exporter, root, d, fps, full);
-    keep(drawOn.clip);
-    restoreDrawOn = drawOn.restore;
+    keep(bakeDrawOn(exporter, root, d, fps, full, onUndo));
   }
-  return { clips, restoreDrawOn };
+  return clips;
 }
