@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { BufferGeometry, Group, InterpolateDiscrete, Line, Mesh, MeshBasicMaterial, Vector3 } from 'three';
+import { BufferGeometry, Group, InterpolateDiscrete, InterpolateLinear, Line, Mesh, MeshBasicMaterial, Vector3, VectorKeyframeTrack } from 'three';
 import { AnimationExporter } from '../../web/model-export/index.js';
 import { ArcanixAssembler } from '../../web/assembler/index.js';
 import { presetDocument } from './glb-support.js';
@@ -137,6 +137,29 @@ test('draw-on step tracks show a piece from its start; a piece shown from 0 has 
   assert.deepEqual(Array.from(clip.tracks[1].times), [0, 1.5]);
   Array.from(clip.tracks[1].values).forEach((v, i) => assert.ok(Math.abs(v - [0.002, 0.002, 0.001, 2, 2, 1][i]) < 1e-7));
   assert.equal(clip.tracks[1].getInterpolation(), InterpolateDiscrete);
+});
+
+test('a step track for an object that already has a scale track is merged into it: one track, hidden until the start', () => {
+  const pulse = new VectorKeyframeTrack('a.scale', [0, 1, 2, 3], [1, 1, 1, 2, 2, 2, 1, 1, 1, 2, 2, 2]);
+  const clip = { tracks: [pulse] };
+  const a = new Mesh();
+  a.name = 'a';
+  exporter._addSparseDrawOnTracks(clip, [{ obj: a, startT: 1.5, targetScale: new Vector3(1, 1, 1) }]);
+  assert.deepEqual(clip.tracks.map((track) => track.name), ['a.scale']);
+  const [merged] = clip.tracks;
+  assert.equal(merged.getInterpolation(), InterpolateLinear);
+  const times = Array.from(merged.times);
+  assert.ok(times.every((time, i) => i === 0 || time > times[i - 1]), `keys ${times}`);
+  const at = (time) => merged.createInterpolant().evaluate(time)[0];
+  const cases = [
+    [0, 0.001],
+    [1, 0.002],
+    [1.49, 0.00151],
+    [1.5, 1.5],
+    [2, 1],
+    [3, 2],
+  ];
+  for (const [time, value] of cases) assert.ok(Math.abs(at(time) - value) < 1e-6, `t=${time}: ${at(time)} vs ${value}`);
 });
 
 test('a reset puts rotations, orbits and entrances back to their start and draw ranges to the whole geometry', () => {

@@ -57,3 +57,35 @@ export async function clipPlayer(gltf, clipName) {
     gltf.scene.updateMatrixWorld(true);
   };
 }
+
+// Every way the driver can write a file: each profile's try on its own, and the static fallback.
+export const EXPORT_PATHS = ['multiAnimationDeep', 'windowsLegacyBake', 'windowsCompatDeep', 'windowsRootClipMinimal', 'staticFallback'];
+
+export async function writeGlbBy(path, config, timing = { duration: 1, fps: 8 }) {
+  const { GLTFExporter } = await import('three/addons/exporters/GLTFExporter.js');
+  const { ArcanixAssembler } = await import('../../web/assembler/index.js');
+  const { AnimationExporter, GLB_EXPORT_PROFILES, buildExternalClips, exportStaticGlb } = await import('../../web/model-export/index.js');
+  const root = new ArcanixAssembler().assemble(config);
+  if (path === 'staticFallback') return new Uint8Array(await exportStaticGlb(root));
+  const profile = GLB_EXPORT_PROFILES.find((p) => p.id === path);
+  const options = { ...profile, ...timing };
+  const external = buildExternalClips(root, options);
+  if (external) options.animationClips = external;
+  return new Uint8Array(await new AnimationExporter(new GLTFExporter()).exportGLB(root, options));
+}
+
+// The validator's errors, and any clip that animates one property of one node twice.
+export async function glbProblems(bytes) {
+  const { validateBytes } = await import('gltf-validator');
+  const report = await validateBytes(bytes);
+  const problems = report.issues.messages.filter((m) => m.severity === 0).map((m) => `${m.code} ${m.pointer ?? ''}`);
+  for (const animation of glbJson(bytes).animations ?? []) {
+    const seen = new Set();
+    for (const { target } of animation.channels) {
+      const key = `${target.node}.${target.path}`;
+      if (seen.has(key)) problems.push(`${animation.name} animates ${key} twice`);
+      seen.add(key);
+    }
+  }
+  return problems;
+}

@@ -2,7 +2,7 @@
 // onAnimate shows at the same times.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { Vector3 } from 'three';
+import { Box3, Quaternion, Vector3 } from 'three';
 import { GLTFExporter } from 'three/addons/exporters/GLTFExporter.js';
 import { clipPlayer, glbJson, loadGlb, presetDocument } from './glb-support.js';
 import { ArcanixAssembler } from '../../web/assembler/index.js';
@@ -99,5 +99,98 @@ test('at speed 2 a drawn-on ring appears over the same seconds in which the view
     const drawn = Math.min(count, ring.geometry.drawRange.count) / count;
     const shown = shownTriangles(gltf.scene) / whole;
     assert.ok(Math.abs(shown - drawn) <= 1 / 16 + 1e-6, `t=${time}: file ${shown}, viewer ${drawn}`);
+  }
+});
+
+function shownBox(scene) {
+  const box = new Box3();
+  const scale = new Vector3();
+  scene.traverse((node) => {
+    if (!node.isMesh || node.userData.isDropTarget) return;
+    node.getWorldScale(scale);
+    if (Math.max(scale.x, scale.y, scale.z) > 0.01) box.expandByObject(node);
+  });
+  return box;
+}
+
+// A drawn-on ring, itself scaled, whose repeated child rings sit outside it.
+const ringWithRepeatedChildren = () =>
+  doc([
+    circle(
+      [
+        band(
+          {
+            id: 'ring',
+            transform: { scale: { x: 1.2, y: 1.2, z: 1.2 } },
+            children: [band({ id: 'child', repeat: { count: 4, radius: 1.5, rotateToTangent: true } }, { innerRadius: 0.1, outerRadius: 0.2 })],
+          },
+          {},
+        ),
+      ],
+      { id: 'c', containerAnimation: { type: 'drawOn', delay: 0, duration: 1 } },
+    ),
+    // Something that moves, so that there is a FullAction to carry the draw-on.
+    circle([band({ id: 'spinner', animation: { rotateSpeed: 1 } }, { innerRadius: 0.2, outerRadius: 0.3 })], { id: 'd' }),
+  ]);
+
+test('after a draw-on the repeated children of the drawn-on ring sit where Static and the viewer have them', async (t) => {
+  quiet(t);
+  const gltf = await loadGlb(await exportFirstProfile(ringWithRepeatedChildren(), 2, 12));
+  const children = [];
+  gltf.scene.traverse((node) => {
+    if (node.userData.layerId === 'child') children.push(node);
+  });
+  assert.equal(children.length, 4);
+  const poseOf = (node) => {
+    const position = new Vector3();
+    const quaternion = new Quaternion();
+    node.matrixWorld.decompose(position, quaternion, new Vector3());
+    return { position, quaternion };
+  };
+  (await clipPlayer(gltf, 'Static'))(0);
+  const still = children.map(poseOf);
+
+  const viewer = viewerOf(ringWithRepeatedChildren());
+  viewer.pose(1.5);
+  viewer.root.remove(viewer.root.children.find((node) => node.userData.isDropTarget));
+  viewer.root.updateMatrixWorld(true);
+  const expected = new Box3().setFromObject(viewer.root);
+
+  for (const clipName of ['FullAction', 'DrawOn_Action']) {
+    const fresh = await loadGlb(await exportFirstProfile(ringWithRepeatedChildren(), 2, 12));
+    const kids = [];
+    fresh.scene.traverse((node) => {
+      if (node.userData.layerId === 'child') kids.push(node);
+    });
+    (await clipPlayer(fresh, clipName))(1.5);
+    kids.forEach((node, i) => {
+      const { position, quaternion } = poseOf(node);
+      assert.ok(position.distanceTo(still[i].position) < 1e-4, `${clipName} child ${i}: ${position.toArray()} vs ${still[i].position.toArray()}`);
+      assert.ok(Math.abs(Math.abs(quaternion.dot(still[i].quaternion)) - 1) < 1e-5, `${clipName} child ${i} rotation`);
+    });
+    const shown = shownBox(fresh.scene);
+    for (const axis of ['x', 'y', 'z']) {
+      assert.ok(Math.abs(shown.min[axis] - expected.min[axis]) < 2e-3, `${clipName} min ${axis}: ${shown.min[axis]} vs ${expected.min[axis]}`);
+      assert.ok(Math.abs(shown.max[axis] - expected.max[axis]) < 2e-3, `${clipName} max ${axis}: ${shown.max[axis]} vs ${expected.max[axis]}`);
+    }
+  }
+});
+
+test('at rest, in Static and in Rotate_Action the draw-on pieces are hidden: the figure is drawn once', async (t) => {
+  quiet(t);
+  const config = () => withEntrance(presetDocument('runic'), { type: 'drawOn', duration: 1 });
+  const viewer = viewerOf(config());
+  viewer.pose(5);
+  viewer.root.remove(viewer.root.children.find((node) => node.userData.isDropTarget));
+  let drawn = 0;
+  viewer.root.traverse((node) => {
+    if (node.isMesh) drawn += node.geometry.index ? node.geometry.index.count : node.geometry.getAttribute('position').count;
+  });
+  const bytes = await exportFirstProfile(config(), 1, 12);
+  assert.equal(shownTriangles((await loadGlb(bytes)).scene), drawn, 'rest pose');
+  for (const clipName of ['Static', 'Rotate_Action']) {
+    const gltf = await loadGlb(bytes);
+    (await clipPlayer(gltf, clipName))(0.5);
+    assert.equal(shownTriangles(gltf.scene), drawn, clipName);
   }
 });

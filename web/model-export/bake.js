@@ -145,26 +145,52 @@ export function bakeAnimationWindowsLegacy(root, duration = 2, fps = 20) {
   return tracks.length > 0 ? new AnimationClip(`baked_anim_${root.uuid}`, duration, tracks) : null;
 }
 
+const HIDDEN = 0.001;
+// The jump of a merged track: a key this long before the start still shows the object hidden.
+const JUMP = 1e-3;
+
+// An object that already has a scale track keeps that one track: its values are held hidden up
+// to the start, and the jump to shown falls within JUMP seconds of it.
+function mergeStepIntoTrack(track, startT) {
+  if (startT <= 0) return track;
+  const stride = track.getValueSize();
+  const valueAt = (time) => Array.from(track.createInterpolant().evaluate(time));
+  const times = [];
+  const values = [];
+  const key = (time, value, factor) => {
+    times.push(time);
+    values.push(...value.map((v) => v * factor));
+  };
+  const before = startT - JUMP;
+  let jumped = !Number.isFinite(startT);
+  track.times.forEach((time, i) => {
+    if (!jumped && time >= startT) {
+      if (before > (times.at(-1) ?? -Infinity)) key(before, valueAt(before), HIDDEN);
+      if (time > startT) key(startT, valueAt(startT), 1);
+      jumped = true;
+    }
+    key(time, Array.from(track.values.subarray(i * stride, (i + 1) * stride)), time < startT ? HIDDEN : 1);
+  });
+  return new VectorKeyframeTrack(track.name, times, values, track.getInterpolation());
+}
+
 // Step tracks: a piece is shown whole from its start on. glTF needs strictly increasing key
 // times, so a piece shown from 0 gets its one key only, and one never shown its hidden key.
 export function addSparseDrawOnTracks(clip, segmentParamsList) {
   for (const { obj, startT, targetScale } of segmentParamsList) {
     if (!obj?.name) continue;
+    const name = `${obj.name}.scale`;
+    const existing = clip.tracks.findIndex((track) => track.name === name);
+    if (existing >= 0) {
+      clip.tracks[existing] = mergeStepIntoTrack(clip.tracks[existing], startT);
+      continue;
+    }
     const shown = [targetScale.x, targetScale.y, targetScale.z];
-    const hidden = shown.map((v) => v * 0.001);
+    const hidden = shown.map((v) => v * HIDDEN);
     let times = [0];
     let values = shown;
     if (!Number.isFinite(startT)) values = hidden;
     else if (startT > 0) [times, values] = [[0, startT], [...hidden, ...shown]];
-    const track = new VectorKeyframeTrack(`${obj.name}.scale`, times, values, InterpolateDiscrete);
-    clip.tracks.push(track);
+    clip.tracks.push(new VectorKeyframeTrack(name, times, values, InterpolateDiscrete));
   }
-}
-
-export function constantScaleTrack(name, length, x, y, z) {
-  return new VectorKeyframeTrack(`${name}.scale`, [0, length], [x, y, z, x, y, z]);
-}
-
-export function hasScaleTrack(clip, name) {
-  return clip.tracks.some((track) => track.name === `${name}.scale`);
 }

@@ -1,26 +1,47 @@
-import { AnimationClip } from 'three';
-import { constantScaleTrack, hasScaleTrack, makeSafeNodeName } from './bake.js';
+import { AnimationClip, VectorKeyframeTrack } from 'three';
+import { makeSafeNodeName } from './bake.js';
 
 const HIDDEN = 0.001;
 
-// Draw-on tracks for a clip of the given length: the pieces pop in, the cut objects stay hidden
-// and child layers under them keep their own size.
-function addDrawOnTracks(exporter, clip, prepared, length, replaceHiddenScale) {
+function constantTrack(name, length, [x, y, z]) {
+  return new VectorKeyframeTrack(name, [0, length], [x, y, z, x, y, z]);
+}
+
+// Scales a track of the clip in place, or adds one holding the given value so scaled.
+function compensate(clip, name, length, value, factor) {
+  const track = clip.tracks.find((candidate) => candidate.name === name);
+  if (track) track.values = track.values.map((v) => v * factor);
+  else clip.tracks.push(constantTrack(name, length, value.toArray().map((v) => v * factor)));
+}
+
+// Draw-on tracks for a clip of the given length, at most one a property of a node: the pieces
+// pop in, the cut objects stay hidden, and whatever hangs below a hidden object keeps its place
+// and size.
+function addDrawOnTracks(exporter, clip, prepared, length) {
   exporter._addSparseDrawOnTracks(clip, prepared.segmentParamsList, length);
   for (const hidden of prepared.hiddenLineObjects) {
-    if (!hidden.name) continue;
-    if (replaceHiddenScale) clip.tracks = clip.tracks.filter((track) => track.name !== `${hidden.name}.scale`);
-    else if (hasScaleTrack(clip, hidden.name)) continue;
-    clip.tracks.push(constantScaleTrack(hidden.name, length, HIDDEN, HIDDEN, HIDDEN));
+    if (!hidden.name) makeSafeNodeName(hidden);
+    const name = `${hidden.name}.scale`;
+    clip.tracks = clip.tracks.filter((track) => track.name !== name);
+    clip.tracks.push(constantTrack(name, length, prepared.hiddenScales.get(hidden).toArray().map((v) => v * HIDDEN)));
   }
-  for (const { node, scaleX, scaleY, scaleZ } of prepared.childLayerCompensations) {
-    if (!node.name || hasScaleTrack(clip, node.name)) continue;
-    clip.tracks.push(constantScaleTrack(node.name, length, scaleX, scaleY, scaleZ));
+  for (const { node, position, scale } of prepared.underHidden) {
+    if (!node.name) makeSafeNodeName(node);
+    compensate(clip, `${node.name}.position`, length, position, 1 / HIDDEN);
+    compensate(clip, `${node.name}.scale`, length, scale, 1 / HIDDEN);
+  }
+}
+
+// At rest the pieces are hidden, as before their start: the cut objects stand for themselves
+// in every other clip.
+function hidePieces(prepared, snapshot) {
+  for (const { obj, targetScale } of prepared.segmentParamsList) {
+    if (!snapshot.nodes.has(obj.uuid)) obj.scale.copy(targetScale).multiplyScalar(HIDDEN);
   }
 }
 
 // The pieces stand in the tree from here on: their removal is handed over before any bake.
-function bakeDrawOn(exporter, root, d, fps, fullClip, onUndo) {
+function bakeDrawOn(exporter, root, d, fps, fullClip, snapshot, onUndo) {
   const onAnimate = root.userData.onAnimate;
   const prepared = exporter._prepareDrawOnSegments(root, onAnimate, fps);
   onUndo(prepared.restore);
@@ -37,8 +58,9 @@ function bakeDrawOn(exporter, root, d, fps, fullClip, onUndo) {
   let clip = exporter._bakeAnimationDeep(root, length, fps, 'DrawOn_Action', prepared.animate, { excludeNodes });
   // Whole items count too: their tracks make the clip worth writing.
   if (!clip && prepared.segmentParamsList.length > 0) clip = new AnimationClip('DrawOn_Action', length, []);
-  if (clip) addDrawOnTracks(exporter, clip, prepared, length, false);
-  if (fullClip) addDrawOnTracks(exporter, fullClip, prepared, d, true);
+  if (clip) addDrawOnTracks(exporter, clip, prepared, length);
+  if (fullClip) addDrawOnTracks(exporter, fullClip, prepared, d);
+  hidePieces(prepared, snapshot);
   return clip;
 }
 
@@ -81,7 +103,7 @@ export function bakeClipSet(exporter, root, d, fps, snapshot, onUndo) {
 
   if (exporter._hasDrawOnAnimation(root)) {
     fresh();
-    keep(bakeDrawOn(exporter, root, d, fps, full, onUndo));
+    keep(bakeDrawOn(exporter, root, d, fps, full, snapshot, onUndo));
   }
   return clips;
 }

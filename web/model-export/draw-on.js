@@ -15,10 +15,10 @@ function cutObject(object, pieceCount) {
   return sectors.length > 0 ? sectors : splitMeshCircleIntoSectors(object, pieceCount);
 }
 
+// Cut but not yet added to the tree: a cut that fails leaves the tree as it was.
 function cutCircle(circle, record, fps) {
   const { delay, duration } = entranceTiming(record, 2);
   const pieceCount = drawOnPieceCount(fps, duration);
-  // Gathered before cutting: the pieces added to the tree are not cut again.
   const sources = [];
   circle.traverse((object) => {
     if (object !== circle && !object.isGroup && (object.isLine || object.isMesh)) sources.push(object);
@@ -32,26 +32,37 @@ function cutCircle(circle, record, fps) {
       wholeItems.push({ obj: source, targetScale: source.scale.clone() });
       continue;
     }
-    for (const piece of pieces) {
-      if (source.isLine) piece.scale.set(HIDDEN, HIDDEN, HIDDEN);
-      source.parent.add(piece);
-    }
+    for (const piece of pieces) piece.scale.set(HIDDEN, HIDDEN, HIDDEN);
     groups.push({ parent: source.parent, pieces, targetScale: source.scale.clone() });
-    hidden.push(source);
+    hidden.push({ source, scale: source.scale.clone() });
   }
   if (groups.length === 0 && wholeItems.length === 0) return null;
-  return {
-    groups,
-    wholeItems,
-    hidden,
-    delay,
-    duration,
-  };
+  return { groups, wholeItems, hidden, delay, duration };
+}
+
+function addPieces(entry) {
+  for (const { parent, pieces } of entry.groups) for (const piece of pieces) parent.add(piece);
+}
+
+function removePieces(entries) {
+  for (const entry of entries) for (const { parent, pieces } of entry.groups) for (const piece of pieces) parent.remove(piece);
+}
+
+function isInside(node, ancestor) {
+  for (let up = node.parent; up; up = up.parent) if (up === ancestor) return true;
+  return false;
+}
+
+// The viewer's outermost draw-on writes the draw ranges last, so it alone decides how the
+// circles nested in it are drawn; they are cut once, with it.
+function outermostDrawOns(root) {
+  const found = nodesWithEntrance(root, 'drawOn');
+  return found.filter(({ node }) => !found.some((other) => other.node !== node && isInside(node, other.node)));
 }
 
 // `time` is the animation time T, which the entry's delay and duration count in.
 function poseEntry(entry, time) {
-  for (const source of entry.hidden) source.scale.set(HIDDEN, HIDDEN, HIDDEN);
+  for (const { source, scale } of entry.hidden) source.scale.copy(scale).multiplyScalar(HIDDEN);
   for (const { pieces, targetScale } of entry.groups) {
     pieces.forEach((piece, i) => {
       const start = entry.delay + (i / pieces.length) * entry.duration;
@@ -100,30 +111,42 @@ function compensations(hiddenObjects) {
   return list;
 }
 
+// A hidden object stands at a thousandth of its own scale, so whatever hangs directly below it
+// (child layers, and the pieces of child layers cut with it) sits where it did with its position
+// and scale taken a thousand times: exactly, whatever the hidden object's own scale.
+function underHidden(hiddenObjects) {
+  const list = [];
+  for (const source of hiddenObjects) {
+    for (const node of source.children) list.push({ node, position: node.position.clone(), scale: node.scale.clone() });
+  }
+  return list;
+}
+
 // glTF cannot animate draw ranges, so a drawn-on circle's lines, rings and discs are cut into
 // pieces that pop in one after another while the cut objects stay hidden.
 export function prepareDrawOnSegments(root, pose, fps = 30) {
   if (!hasDrawOnAnimation(root)) return { animate: null, restore: NOTHING };
   const entries = [];
-  for (const { node, record } of nodesWithEntrance(root, 'drawOn')) {
+  for (const { node, record } of outermostDrawOns(root)) {
     const entry = cutCircle(node, record, fps);
     if (entry) entries.push(entry);
   }
   if (entries.length === 0) return { animate: null, restore: NOTHING, hiddenLineObjects: [] };
+  for (const entry of entries) addPieces(entry);
 
-  const hiddenLineObjects = entries.flatMap((entry) => entry.hidden);
+  const hiddenLineObjects = entries.flatMap((entry) => entry.hidden.map(({ source }) => source));
   const timeScale = timeScaleOf(root);
   return {
     animate: (time) => {
       pose(time);
       for (const entry of entries) poseEntry(entry, time * timeScale);
     },
-    restore: () => {
-      for (const entry of entries) for (const { parent, pieces } of entry.groups) for (const piece of pieces) parent.remove(piece);
-    },
+    restore: () => removePieces(entries),
     hiddenLineObjects,
+    hiddenScales: new Map(entries.flatMap((entry) => entry.hidden.map(({ source, scale }) => [source, scale]))),
     effectiveDuration: latestEnd(entries, timeScale),
     segmentParamsList: segmentParams(entries, timeScale),
     childLayerCompensations: compensations(hiddenLineObjects),
+    underHidden: underHidden(hiddenLineObjects),
   };
 }
