@@ -1,6 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { validateBytes } from 'gltf-validator';
+import { BufferGeometry, Float32BufferAttribute, Mesh } from 'three';
 import { GLTFExporter } from 'three/addons/exporters/GLTFExporter.js';
 import { glbJson, presetDocument, PRESET_KEYS } from './glb-support.js';
 import { ArcanixAssembler } from '../../web/assembler/index.js';
@@ -383,4 +384,46 @@ test('a try that fails half-way leaves nothing of its own in the root for the ne
         : await new AnimationExporter(new GLTFExporter()).exportGLB(clean, options);
     assert.equal(glbJson(result.bytes).nodes.length, glbJson(new Uint8Array(expected)).nodes.length, name);
   }
+});
+
+test('a layer whose radius is a text is left out of the file, with a message, and the file is valid', async (t) => {
+  quiet(t);
+  const config = presetDocument('classic');
+  const bad = config.layers[0].children[0];
+  bad.params.radius = 'x';
+  const saves = captureSaves(config);
+  await exportGLB();
+  const [bytes, filename] = saves[0];
+  assert.equal(filename, `arcanix_${config.name}_anim.glb`);
+  const report = await validateBytes(bytes);
+  assert.equal(report.issues.numErrors, 0, JSON.stringify(report.issues.messages.slice(0, 3)));
+  const json = glbJson(bytes);
+  assert.ok(json.nodes.some((node) => node.extras?.layerId === config.layers[0].children[1].id), 'the other layers are written');
+  assert.ok(console.warn.mock.calls.some((call) => String(call.arguments[0]).includes(`layer ${bad.id}`)));
+});
+
+function nonFiniteGlb() {
+  const geometry = new BufferGeometry().setAttribute('position', new Float32BufferAttribute([0, 0, 0, Number.NaN, 1, 0, 1, 1, 0], 3));
+  return new Promise((resolve, reject) =>
+    new GLTFExporter().parse(new Mesh(geometry), (output) => resolve(new Uint8Array(output)), reject, { binary: true }),
+  );
+}
+
+test('a file holding numbers that are not finite is never handed on as saved', async (t) => {
+  quiet(t);
+  const invalid = await nonFiniteGlb();
+  assert.ok((await validateBytes(invalid)).issues.numErrors > 0);
+
+  const exporter = fakeExporter([invalid, invalid, invalid, invalid]);
+  const root = new ArcanixAssembler().assemble(presetDocument('classic'));
+  const result = await exportAnimatedGlbWithFallback(root, exporter, 'x', { duration: 1, fps: 4 });
+  assert.equal(result.profileId, 'staticFallback');
+  assert.equal((await validateBytes(result.bytes)).issues.numErrors, 0);
+  const failures = console.warn.mock.calls.map((c) => c.arguments[0]).filter((m) => String(m).includes('validation failed'));
+  assert.equal(failures.length, 4);
+
+  t.mock.method(GLTFExporter.prototype, 'parse', (input, onDone) => onDone(invalid.buffer));
+  const saves = captureSaves(presetDocument('classic'));
+  await assert.rejects(exportGLB(), { message: 'GLB export failed: invalid binary output' });
+  assert.deepEqual(saves, []);
 });

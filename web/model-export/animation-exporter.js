@@ -10,6 +10,7 @@ import {
   makeSafeNodeName,
 } from './bake.js';
 import { captureObjectState, detachDropTargets, resetAnimationUserData, resetObjectState } from './object-state.js';
+import { detachNonFinite } from './non-finite.js';
 import {
   createContainerMoveOnlyAnimate,
   createOrbitOnlyAnimate,
@@ -77,6 +78,8 @@ export class AnimationExporter {
     this._resetAnimationUserData(root);
     poseAt(root, 0);
     onUndo(detachDropTargets(root));
+    // Before any bake: no clip may name a node the file leaves out.
+    onUndo(detachNonFinite(root));
 
     if (opts.animationClips && opts.animationClips.length > 0) {
       return opts.animationClips.filter((clip) => clip && clip.tracks.length > 0);

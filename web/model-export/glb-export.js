@@ -1,9 +1,10 @@
 import { GLTFExporter } from 'three/addons/exporters/GLTFExporter.js';
 import { ArcanixAssembler } from '../assembler/index.js';
 import { AnimationExporter } from './animation-exporter.js';
-import { GLB_EXPORT_PROFILES, glbBytes, isGlbBinary, timingFromSettings } from './profiles.js';
+import { GLB_EXPORT_PROFILES, glbBytes, holdsNonFiniteNumbers, isGlbBinary, timingFromSettings } from './profiles.js';
 import { buildExternalClips } from './root-spin.js';
 import { detachDropTargets } from './object-state.js';
+import { detachNonFinite } from './non-finite.js';
 import { fitColorsToGltfRange } from './color-range.js';
 
 const GLB_FILTERS = [{ name: 'GLB', extensions: ['glb'] }];
@@ -28,6 +29,11 @@ function tryOptions(profile, timing) {
   };
 }
 
+// An invalid file is never handed on as saved: beyond the magic, its numbers must be finite.
+function isWritable(output) {
+  return isGlbBinary(output) && !holdsNonFiniteNumbers(output);
+}
+
 // Profiles are tried one after another on the same root; each try starts from the root as the
 // one before left it.
 export async function exportAnimatedGlbWithFallback(root, exporter, baseName, timing) {
@@ -42,19 +48,24 @@ export async function exportAnimatedGlbWithFallback(root, exporter, baseName, ti
       console.warn(`[Export] Animated GLB export failed on profile: ${profile.id}`, error);
       continue;
     }
-    if (isGlbBinary(output)) {
+    if (isWritable(output)) {
       return { bytes: glbBytes(output), filename: `${baseName}_anim.glb`, profileId: profile.id, animated: true };
     }
     console.warn(`[Export] Animated GLB validation failed on profile: ${profile.id}`);
   }
   console.warn('[Export] All animated profiles failed. Falling back to static GLB export.');
   const output = await exportStaticGlb(root);
-  if (!isGlbBinary(output)) throw new Error('GLB export failed: invalid binary output');
+  if (!isWritable(output)) throw new Error('GLB export failed: invalid binary output');
   return { bytes: glbBytes(output), filename: `${baseName}_static.glb`, profileId: 'staticFallback', animated: false };
 }
 
 export function exportStaticGlb(root) {
-  const reattach = detachDropTargets(root);
+  const reattachDropTargets = detachDropTargets(root);
+  const reattachNonFinite = detachNonFinite(root);
+  const reattach = () => {
+    reattachNonFinite();
+    reattachDropTargets();
+  };
   fitColorsToGltfRange(root);
   return new Promise((resolve, reject) => {
     const done = (output) => {

@@ -60,3 +60,58 @@ export function isGlbBinary(output) {
 export function glbBytes(output) {
   return output instanceof Uint8Array ? output : new Uint8Array(byteBufferOf(output));
 }
+
+const JSON_CHUNK = 0x4e4f534a;
+const BIN_CHUNK = 0x004e4942;
+const FLOAT = 5126;
+const COMPONENTS = { SCALAR: 1, VEC2: 2, VEC3: 3, VEC4: 4, MAT2: 4, MAT3: 9, MAT4: 16 };
+
+function chunksOf(bytes) {
+  const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+  const chunks = {};
+  for (let at = 12; at + 8 <= bytes.byteLength; ) {
+    const length = view.getUint32(at, true);
+    const type = view.getUint32(at + 4, true);
+    chunks[type] = bytes.subarray(at + 8, Math.min(bytes.byteLength, at + 8 + length));
+    at += 8 + length;
+  }
+  return chunks;
+}
+
+function floatsAreFinite(json, bin, accessor) {
+  const bufferView = json.bufferViews?.[accessor.bufferView];
+  if (!bufferView || !bin) return true;
+  const size = COMPONENTS[accessor.type] ?? 1;
+  const stride = bufferView.byteStride ?? size * 4;
+  const view = new DataView(bin.buffer, bin.byteOffset, bin.byteLength);
+  const start = (bufferView.byteOffset ?? 0) + (accessor.byteOffset ?? 0);
+  for (let i = 0; i < accessor.count; i += 1) {
+    for (let c = 0; c < size; c += 1) {
+      const at = start + i * stride + c * 4;
+      if (at + 4 > bin.byteLength || !Number.isFinite(view.getFloat32(at, true))) return false;
+    }
+  }
+  return true;
+}
+
+const numbersOk = (list) => list === undefined || (Array.isArray(list) && list.every(Number.isFinite));
+
+// A number that is not finite turns into null in the file's JSON or stays NaN in its binary
+// chunk; either makes the file invalid. An output without a readable JSON chunk is left to
+// isGlbBinary.
+export function holdsNonFiniteNumbers(output) {
+  const buffer = byteBufferOf(output);
+  if (!buffer) return false;
+  const chunks = chunksOf(new Uint8Array(buffer));
+  let json;
+  try {
+    json = JSON.parse(new TextDecoder().decode(chunks[JSON_CHUNK] ?? new Uint8Array()));
+  } catch {
+    return false;
+  }
+  const nodesOk = (json.nodes ?? []).every((n) => numbersOk(n.translation) && numbersOk(n.rotation) && numbersOk(n.scale) && numbersOk(n.matrix));
+  const accessorsOk = (json.accessors ?? []).every(
+    (a) => numbersOk(a.min) && numbersOk(a.max) && (a.componentType !== FLOAT || floatsAreFinite(json, chunks[BIN_CHUNK], a)),
+  );
+  return !(nodesOk && accessorsOk);
+}

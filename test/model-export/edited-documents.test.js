@@ -1,0 +1,65 @@
+// Documents as a user edits them, or as a file brings them, written by every profile and by the
+// static fallback: each file passes the Khronos validator and animates a property of a node at
+// most once a clip.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { EXPORT_PATHS, glbProblems, presetDocument, writeGlbBy } from './glb-support.js';
+import { band, circle, doc, layer } from '../assembler/fixtures.js';
+
+function withEntrance(config, index, containerAnimation) {
+  config.layers[index].containerAnimation = { ...config.layers[index].containerAnimation, ...containerAnimation };
+  return config;
+}
+
+const DOCUMENTS = {
+  'a drawn-on circle nested in a drawn-on circle': () => {
+    const config = withEntrance(presetDocument('classic'), 0, { type: 'drawOn', duration: 1 });
+    const inner = structuredClone(config.layers[0]);
+    inner.id = 'inner';
+    inner.radius = 0.8;
+    config.layers[0].children.push(inner);
+    return config;
+  },
+  'a pulsing polygon that cannot be cut in a drawn-on circle': () =>
+    doc([
+      circle([layer('Shape', 'Polygon', { radius: 0.8 }, { id: 'p', animation: { pulseEnabled: true, pulseSpeed: 2, pulseMagnitude: 0.2 } })], {
+        containerAnimation: { type: 'drawOn', duration: 1 },
+      }),
+    ]),
+  'a fade-in that ends after the clip': () => withEntrance(presetDocument('celestial'), 0, { type: 'fadeIn', delay: 2, duration: 1 }),
+  'speed 2 with a fade-in and a draw-on': () => {
+    const config = withEntrance(presetDocument('chrono'), 0, { type: 'fadeIn', delay: 0.5, duration: 1 });
+    config.layers.push(withEntrance(presetDocument('cyber'), 0, { type: 'drawOn', duration: 1 }).layers[0]);
+    config.layers[1].id = 'drawn';
+    return { ...config, speed: 2 };
+  },
+  'repeated children of a drawn-on ring': () =>
+    doc([
+      circle(
+        [
+          band({
+            id: 'ring',
+            animation: { rotateSpeed: 0.5 },
+            children: [band({ id: 'child', repeat: { count: 6, radius: 1.2, rotateToTangent: true } }, { innerRadius: 0.1, outerRadius: 0.2 })],
+          }),
+        ],
+        { containerAnimation: { type: 'drawOn', duration: 1 } },
+      ),
+    ]),
+  'a layer whose radius is a text': () => {
+    const config = presetDocument('classic');
+    config.layers[0].children[0].params.radius = 'x';
+    return config;
+  },
+};
+
+test('every edited document is written as a valid file by every profile and by the static fallback', async (t) => {
+  t.mock.method(console, 'log', () => {});
+  t.mock.method(console, 'warn', () => {});
+  for (const [name, make] of Object.entries(DOCUMENTS)) {
+    for (const path of EXPORT_PATHS) {
+      const problems = await glbProblems(await writeGlbBy(path, make()));
+      assert.deepEqual(problems.slice(0, 5), [], `${name}, ${path}: ${problems.length} problems`);
+    }
+  }
+});
