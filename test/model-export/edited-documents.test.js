@@ -53,13 +53,13 @@ const DOCUMENTS = {
   },
 };
 
-test('every edited document is written as a valid file by every profile and by the static fallback', async (t) => {
-  t.mock.method(console, 'log', () => {});
-  t.mock.method(console, 'warn', () => {});
-  for (const [name, make] of Object.entries(DOCUMENTS)) {
+for (const [name, make] of Object.entries(DOCUMENTS)) {
+  test(`${name}: every profile and the static fallback write a valid file`, async (t) => {
+    t.mock.method(console, 'log', () => {});
+    t.mock.method(console, 'warn', () => {});
     for (const path of EXPORT_PATHS) {
       const problems = await glbProblems(await writeGlbBy(path, make()));
-      assert.deepEqual(problems.slice(0, 5), [], `${name}, ${path}: ${problems.length} problems`);
+      assert.deepEqual(problems.slice(0, 5), [], `${path}: ${problems.length} problems`);
     }
-  }
-});
+  });
+}

@@ -7,6 +7,7 @@ import { GLTFExporter } from 'three/addons/exporters/GLTFExporter.js';
 import { clipPlayer, glbJson, loadGlb, presetDocument } from './glb-support.js';
 import { ArcanixAssembler } from '../../web/assembler/index.js';
 import { AnimationExporter } from '../../web/model-export/index.js';
+import { resetAnimationUserData } from '../../web/model-export/object-state.js';
 import { band, circle, doc } from '../assembler/fixtures.js';
 
 function quiet(t) {
@@ -192,5 +193,51 @@ test('at rest, in Static and in Rotate_Action the draw-on pieces are hidden: the
     const gltf = await loadGlb(bytes);
     (await clipPlayer(gltf, clipName))(0.5);
     assert.equal(shownTriangles(gltf.scene), drawn, clipName);
+  }
+});
+
+// The export's own root, reset and posed by its onAnimate as the viewer would from a rebuild.
+function viewerPoses(root) {
+  resetAnimationUserData(root);
+  root.userData.onAnimate(0);
+  return (time) => {
+    root.userData.onAnimate(time);
+    root.updateMatrixWorld(true);
+  };
+}
+
+test('the channel clips and the single-clip bake read back as the viewer poses the figure at the sample times', async (t) => {
+  quiet(t);
+  const cases = [
+    { clip: 'FullAction', options: {}, fps: 10 },
+    { clip: 'Animation', options: { multiAnimation: false, windowsCompat: true }, fps: 10 },
+  ];
+  for (const { clip, options, fps } of cases) {
+    const config = withEntrance(presetDocument('cyber'), { type: 'rise', duration: 0.7 });
+    const root = new ArcanixAssembler().assemble(config);
+    const bytes = new Uint8Array(await new AnimationExporter(new GLTFExporter()).exportGLB(root, { duration: 2, fps, ...options }));
+    const gltf = await loadGlb(bytes);
+    const play = await clipPlayer(gltf, clip);
+    const animated = new Set(gltf.animations.find((a) => a.name === clip).tracks.map((track) => track.name.split('.')[0]));
+    const pose = viewerPoses(root);
+    let compared = 0;
+    // Rotations and orbits advance by the step since the previous call: the viewer is posed
+    // at every sample, as the bake was.
+    for (let k = 1; k <= 2 * fps; k += 1) {
+      const time = k / fps;
+      pose(time);
+      if (k % 3 !== 1) continue;
+      play(time);
+      for (const name of animated) {
+        const read = gltf.scene.getObjectByName(name);
+        const live = root.getObjectByName(name);
+        assert.ok(read && live, name);
+        assert.ok(read.position.distanceTo(live.position) < 1e-4, `${clip} ${name} position at ${time}: ${read.position.toArray()} vs ${live.position.toArray()} ${live.userData.layerId}`);
+        assert.ok(Math.abs(Math.abs(read.quaternion.dot(live.quaternion)) - 1) < 1e-5, `${clip} ${name} rotation at ${time}`);
+        assert.ok(read.scale.distanceTo(live.scale) < 1e-4, `${clip} ${name} scale at ${time}`);
+        compared += 1;
+      }
+    }
+    assert.ok(compared > 20, `${clip}: ${compared} comparisons`);
   }
 });
