@@ -26,6 +26,8 @@ std::string kind_of(const nlohmann::json& value) {
       return "an array";
     case nlohmann::json::value_t::object:
       return "an object";
+    case nlohmann::json::value_t::binary:
+      return "bytes";
     default:
       return "an unsupported value";
   }
@@ -37,8 +39,8 @@ Error argument_error(std::string_view command, std::string_view key, const std::
 }
 
 // Looks up `key`; a missing key or a non-object argument gives the missing-key error.
-Result<const nlohmann::json*> field(std::string_view command, const nlohmann::json& args,
-                                    std::string_view key) {
+Result<nlohmann::json*> field(std::string_view command, nlohmann::json& args,
+                              std::string_view key) {
   if (args.is_object()) {
     auto it = args.find(key);
     if (it != args.end()) return &*it;
@@ -46,18 +48,18 @@ Result<const nlohmann::json*> field(std::string_view command, const nlohmann::js
   return argument_error(command, key, "the key is missing");
 }
 
-Result<std::string> text_field(std::string_view command, const nlohmann::json& args,
+// The text is moved out of the arguments, not copied.
+Result<std::string> text_field(std::string_view command, nlohmann::json& args,
                                std::string_view key) {
   auto value = field(command, args, key);
   if (!value) return Error{value.error()};
   if (!value.value()->is_string()) {
     return argument_error(command, key, "expected a string, found " + kind_of(*value.value()));
   }
-  return value.value()->get<std::string>();
+  return std::move(value.value()->get_ref<std::string&>());
 }
 
-Result<bool> bool_field(std::string_view command, const nlohmann::json& args,
-                        std::string_view key) {
+Result<bool> bool_field(std::string_view command, nlohmann::json& args, std::string_view key) {
   auto value = field(command, args, key);
   if (!value) return Error{value.error()};
   if (!value.value()->is_boolean()) {
@@ -77,11 +79,15 @@ std::optional<std::uint8_t> as_byte(const nlohmann::json& element) {
   return std::nullopt;
 }
 
-Result<std::vector<std::uint8_t>> bytes_field(std::string_view command, const nlohmann::json& args,
+// Bytes as the bridge hands them over (a binary value, taken without a copy) or as an array of
+// numbers.
+Result<std::vector<std::uint8_t>> bytes_field(std::string_view command, nlohmann::json& args,
                                               std::string_view key) {
   auto value = field(command, args, key);
   if (!value) return Error{value.error()};
-  const nlohmann::json& array = *value.value();
+  nlohmann::json& array = *value.value();
+  if (array.is_binary())
+    return std::move(static_cast<std::vector<std::uint8_t>&>(array.get_binary()));
   if (!array.is_array()) {
     return argument_error(command, key, "expected an array of bytes, found " + kind_of(array));
   }
@@ -108,7 +114,7 @@ bool is_file_command(std::string_view name) {
   return false;
 }
 
-Result<FileCommand> decode_file_command(std::string_view name, const nlohmann::json& args) {
+Result<FileCommand> decode_file_command(std::string_view name, nlohmann::json args) {
   // Keys are decoded in the table's order and the first bad one stops the decoding.
   if (name == "save_text_file") {
     auto path = text_field(name, args, "path");

@@ -38,7 +38,8 @@ using FileCommand =
 bool is_file_command(std::string_view name);
 
 // Decodes the arguments of a file command key by key, in the command's order; the first missing
-// or mistyped key gives an error naming the key and the command. Touches no file.
-Result<FileCommand> decode_file_command(std::string_view name, const nlohmann::json& args);
+// or mistyped key gives an error naming the key and the command. Byte arrays come as binary
+// values or as arrays of numbers 0 to 255. Touches no file.
+Result<FileCommand> decode_file_command(std::string_view name, nlohmann::json args);
 
 }  // namespace lumivex

@@ -49,7 +49,7 @@ bool handle_native_command(CommandCall& call) {
   if (!is_file_command(call.command)) return false;
   // Callers sit behind C callbacks: nothing may escape from here.
   try {
-    auto decoded = decode_file_command(call.command, call.args);
+    auto decoded = decode_file_command(call.command, std::move(call.args));
     if (!decoded) {
       answer(call, Error{decoded.error()});
     } else {

@@ -1,7 +1,9 @@
 #include "gtk/message_bridge.h"
 
+#include <cstdint>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -42,21 +44,47 @@ std::string dump(const nlohmann::json& value) {
   return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
-                    gpointer data) {
-  auto* bridge = static_cast<MessageBridge*>(data);
-  auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
-  if (!jsc_value_is_string(value)) {
-    pending->answer(error_envelope("invalid command message"));
-    return TRUE;
+// No command takes more byte arrays than this.
+constexpr int kMaxByteArrays = 16;
+
+// The text exactly, NUL characters included.
+std::string text_of(JSCValue* value) {
+  GBytesPtr bytes(jsc_value_to_string_as_bytes(value));
+  gsize size = 0;
+  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
+  return std::string(data == nullptr ? "" : data, size);
+}
+
+// A posted value as the bridge sends it, {message, bytes}, or a bare message text.
+Result<CommandMessage> read_posted(JSCValue* value) {
+  const Error invalid{"invalid command message"};
+  if (jsc_value_is_string(value)) return parse_command_message(text_of(value));
+  if (!jsc_value_is_object(value)) return invalid;
+  GObjectPtr<JSCValue> message(jsc_value_object_get_property(value, "message"));
+  GObjectPtr<JSCValue> list(jsc_value_object_get_property(value, "bytes"));
+  if (!jsc_value_is_string(message.get()) || !jsc_value_is_array(list.get())) return invalid;
+  GObjectPtr<JSCValue> length(jsc_value_object_get_property(list.get(), "length"));
+  const gint32 count = jsc_value_to_int32(length.get());
+  if (count < 0 || count > kMaxByteArrays) return invalid;
+  std::vector<std::vector<std::uint8_t>> bytes;
+  for (gint32 i = 0; i < count; ++i) {
+    GObjectPtr<JSCValue> item(jsc_value_object_get_property_at_index(list.get(), i));
+    if (!jsc_value_is_string(item.get())) return invalid;
+    std::optional<std::vector<std::uint8_t>> decoded = decode_base64(text_of(item.get()));
+    if (!decoded) return invalid;
+    bytes.push_back(std::move(*decoded));
   }
-  GCharPtr text(jsc_value_to_string(value));
-  Result<CommandMessage> message = parse_command_message(text.get());
+  return parse_command_message(text_of(message.get()), std::move(bytes));
+}
+
+void take_message(const MessageBridge& bridge, JSCValue* value,
+                  const std::shared_ptr<PendingReply>& pending) {
+  Result<CommandMessage> message = read_posted(value);
   if (!message) {
     pending->answer(error_envelope(message.error()));
-    return TRUE;
+    return;
   }
-  const char* page = webkit_web_view_get_uri(bridge->web_view);
+  const char* page = webkit_web_view_get_uri(bridge.web_view);
   const bool local = page != nullptr && is_local_address(page);
   CommandCall call{
       std::move(message.value().command),
@@ -64,8 +92,14 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
       [pending](nlohmann::json answer) { pending->answer(ok_envelope(dump(answer))); },
       [pending](std::string error) { pending->answer(error_envelope(error)); },
   };
+  route_command(bridge.router, bridge.caller, local, std::move(call));
+}
+
+gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                    gpointer data) {
+  auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
   try {
-    route_command(bridge->router, bridge->caller, local, std::move(call));
+    take_message(*static_cast<MessageBridge*>(data), value, pending);
   } catch (const std::exception& error) {
     // Nothing may unwind into WebKit; the page still gets its answer.
     pending->answer(error_envelope(error.what()));

@@ -179,6 +179,28 @@ const cases = {
     assert.deepEqual([...readFileSync(image).subarray(0, 8)], [137, 80, 78, 71, 13, 10, 26, 10]);
   },
 
+  'a-deeply-nested-message-is-refused-and-the-shell-lives-on'() {
+    const path = join(home, 'after.txt');
+    const run = checked(runShell({
+      script: `${settle}
+        const handler = window.webkit.messageHandlers.lumivex;
+        const deep = '['.repeat(70000) + ']'.repeat(70000);
+        const text = '{"cmd":"save_text_file","args":{"path":' + JSON.stringify(${JSON.stringify(path)}) +
+          ',"content":' + deep + '}}';
+        const bare = JSON.parse(await handler.postMessage(text));
+        const posted = JSON.parse(await handler.postMessage({ message: text, bytes: [] }));
+        const after = await settle('save_text_file', { path: ${JSON.stringify(path)}, content: 'still here' });
+        return { big: text.length > 140000, bare, posted, after };`,
+    }));
+    assert.deepEqual(run.result, {
+      big: true,
+      bare: { error: 'invalid command message' },
+      posted: { error: 'invalid command message' },
+      after: { ok: null },
+    });
+    assert.equal(readFileSync(path, 'utf8'), 'still here');
+  },
+
   'set-title-changes-the-native-window-title'() {
     const run = checked(runShell({
       script: `${settle} return settle('plugin:window|set_title', { label: 'main', value: 'リング - ルミヴェクス NIVO' });`,

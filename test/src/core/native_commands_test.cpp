@@ -64,6 +64,15 @@ TEST(FileCommands, SavingIntoMissingFoldersCreatesThemAndTheFile) {
   EXPECT_EQ(slurp(chunk), "gl");
 }
 
+TEST(FileCommands, BytesHandedOverAsABinaryValueAreWrittenAsTheyAre) {
+  TempDir dir;
+  std::string path = dir / "image.png";
+  std::vector<std::uint8_t> data = {0x89, 'P', 'N', 'G', 0, 255};
+  Answer answer = call("save_binary_file", {{"path", path}, {"data", json::binary(data)}});
+  ASSERT_FALSE(answer.error) << *answer.error;
+  EXPECT_EQ(slurp(path), std::string("\x89PNG\0\xff", 6));
+}
+
 TEST(FileCommands, EmptyDataLeavesAnEmptyFile) {
   TempDir dir;
   std::string path = dir / "empty.bin";

@@ -20,6 +20,75 @@ TEST(BridgeMessage, PostedCommandsAreParsedWithTheirArgumentObject) {
   EXPECT_TRUE(bare.value().args.is_object());
 }
 
+// As deep as the page could make one: the message is refused and nothing recurses with its depth.
+TEST(BridgeMessage, MessagesNestedDeeperThanAnyCommandNeedsAreRefused) {
+  for (const std::size_t depth : {std::size_t{70000}, std::size_t{1000000}}) {
+    for (const auto& [open, close] : {std::pair{"[", "]"}, std::pair{"{\"a\":", "}"}}) {
+      std::string nested;
+      for (std::size_t i = 0; i < depth; ++i) nested += open;
+      nested += "1";
+      for (std::size_t i = 0; i < depth; ++i) nested += close;
+      for (const std::string& text :
+           {R"({"cmd":"save_text_file","args":{"path":"/t/a","content":)" + nested + "}}",
+            R"({"cmd":"x","args":)" + nested + "}", R"({"cmd":"x","options":)" + nested + "}",
+            nested}) {
+        Result<CommandMessage> message = parse_command_message(text);
+        ASSERT_FALSE(message.ok()) << depth;
+        EXPECT_EQ(message.error(), "invalid command message");
+      }
+    }
+  }
+}
+
+TEST(BridgeMessage, NestingUpToTheLimitIsKept) {
+  std::string args = "1";
+  // The message itself and its arguments object take two of the levels.
+  for (int i = 0; i < kMaxMessageDepth - 2; ++i) args = "[" + args + "]";
+  Result<CommandMessage> kept = parse_command_message(R"({"cmd":"x","args":{"a":)" + args + "}}");
+  ASSERT_TRUE(kept.ok());
+  Result<CommandMessage> refused =
+      parse_command_message(R"({"cmd":"x","args":{"a":[)" + args + "]}}");
+  EXPECT_FALSE(refused.ok());
+}
+
+TEST(BridgeMessage, MarkedByteArraysBecomeBinaryValuesWithTheirBytes) {
+  Result<CommandMessage> message = parse_command_message(
+      R"({"cmd":"write_binary_file_chunk","args":{"path":"/t/a","data":{"__lumivexBytes":1},
+          "more":[{"__lumivexBytes":0}],"append":true}})",
+      {{1, 2, 3}, {0, 255}});
+  ASSERT_TRUE(message.ok());
+  ASSERT_TRUE(message.value().args["data"].is_binary());
+  EXPECT_EQ(
+      static_cast<const std::vector<std::uint8_t>&>(message.value().args["data"].get_binary()),
+      (std::vector<std::uint8_t>{0, 255}));
+  EXPECT_EQ(
+      static_cast<const std::vector<std::uint8_t>&>(message.value().args["more"][0].get_binary()),
+      (std::vector<std::uint8_t>{1, 2, 3}));
+  EXPECT_EQ(message.value().args["path"], "/t/a");
+}
+
+TEST(BridgeMessage, MarksWithoutTheirBytesAreRefused) {
+  for (const char* args : {R"({"data":{"__lumivexBytes":1}})", R"({"data":{"__lumivexBytes":-1}})",
+                           R"({"data":{"__lumivexBytes":"0"}})",
+                           R"({"a":{"__lumivexBytes":0},"b":{"__lumivexBytes":0}})"}) {
+    Result<CommandMessage> message =
+        parse_command_message(std::string(R"({"cmd":"x","args":)") + args + "}", {{7}});
+    ASSERT_FALSE(message.ok()) << args;
+    EXPECT_EQ(message.error(), "invalid command message");
+  }
+}
+
+TEST(BridgeMessage, Base64IsDecodedStrictly) {
+  EXPECT_EQ(decode_base64(""), std::vector<std::uint8_t>{});
+  EXPECT_EQ(decode_base64("AP8="), (std::vector<std::uint8_t>{0, 255}));
+  EXPECT_EQ(decode_base64("AQID"), (std::vector<std::uint8_t>{1, 2, 3}));
+  EXPECT_EQ(decode_base64("+/8A"), (std::vector<std::uint8_t>{0xfb, 0xff, 0x00}));
+  EXPECT_EQ(decode_base64("Zg=="), (std::vector<std::uint8_t>{'f'}));
+  for (const char* bad : {"A", "AP8", "AP 8", "AP8*", "A===", "=AAA", "AP8=\n"}) {
+    EXPECT_FALSE(decode_base64(bad)) << bad;
+  }
+}
+
 TEST(BridgeMessage, MalformedMessagesAreRejected) {
   for (const char* text : {"", "null", "[]", "{\"cmd\":3}", "{\"args\":{}}", "{\"cmd\":\"x\""}) {
     Result<CommandMessage> message = parse_command_message(text);
