@@ -41,7 +41,8 @@ export function drawables(object) {
   return found;
 }
 
-// The settings every generator material shares; dashed lines alone stay one-sided.
+// The settings every generator material shares; dashed lines alone stay one-sided, and
+// meshes alone draw in one pass.
 export function assertGlowMaterial(node) {
   const material = node.material;
   const expectedType = node.isMesh
@@ -54,6 +55,7 @@ export function assertGlowMaterial(node) {
   assert.equal(material.blending, AdditiveBlending);
   assert.equal(material.depthWrite, false);
   assert.equal(material.side, material.isLineDashedMaterial ? FrontSide : DoubleSide);
+  assert.equal(material.forceSinglePass, node.isMesh === true, `${node.type} single pass`);
 }
 
 export function assertDashed(line, opacity, dashSize, gapSize) {

@@ -12,22 +12,42 @@ import { orDefault } from './args.js';
 
 // Every generator material is unlit, additive and writes no depth: the
 // image export's visibility boost and the model export recognise generator
-// output by exactly these settings.
-function glowOptions(color, opacity) {
-  const options = {
-    transparent: true,
-    opacity,
-    blending: AdditiveBlending,
-    depthWrite: false,
-  };
+// output by exactly these settings. The options are written as literals:
+// Node builds a material from a spread object several times slower.
+function withColor(material, color) {
   // three.js warns about an undefined colour; leave its default white instead.
-  if (color !== undefined && color !== null) options.color = color;
-  return options;
+  if (color !== undefined && color !== null) material.color.set(color);
+  return material;
 }
 
+// A transparent double-sided material is drawn twice by three.js (back faces, then front
+// faces). A flat mesh shows one face to the camera, so one pass gives the same pixels at half
+// the draw calls; a line has no faces and its two passes add up, so lines keep them.
 export function createGlowMaterial(color, opacity, asLine) {
-  const options = { ...glowOptions(color, orDefault(opacity, 1)), side: DoubleSide };
-  return asLine ? new LineBasicMaterial(options) : new MeshBasicMaterial(options);
+  const alpha = orDefault(opacity, 1);
+  if (asLine) {
+    return withColor(
+      new LineBasicMaterial({
+        transparent: true,
+        opacity: alpha,
+        blending: AdditiveBlending,
+        depthWrite: false,
+        side: DoubleSide,
+      }),
+      color,
+    );
+  }
+  return withColor(
+    new MeshBasicMaterial({
+      transparent: true,
+      opacity: alpha,
+      blending: AdditiveBlending,
+      depthWrite: false,
+      side: DoubleSide,
+      forceSinglePass: true,
+    }),
+    color,
+  );
 }
 
 // Points come as Vector3s, or as a flat xyz Float32Array for long curves
@@ -42,7 +62,17 @@ function lineGeometry(points) {
 // A dashed line stays single-sided (the material's default) and starts with
 // a dash at its first point, because line distances are measured from there.
 export function createDashedLine(points, color, opacity, dashSize, gapSize) {
-  const material = new LineDashedMaterial({ ...glowOptions(color, opacity), dashSize, gapSize });
+  const material = withColor(
+    new LineDashedMaterial({
+      transparent: true,
+      opacity,
+      blending: AdditiveBlending,
+      depthWrite: false,
+      dashSize,
+      gapSize,
+    }),
+    color,
+  );
   const line = new Line(lineGeometry(points), material);
   line.computeLineDistances();
   return line;
