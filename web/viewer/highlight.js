@@ -23,6 +23,16 @@ function hideHighlight(viewer) {
   if (viewer.highlight) viewer.highlight.visible = false;
 }
 
+export function createHighlightHelper(box) {
+  const helper = new THREE.Box3Helper(box, HIGHLIGHT_COLOR);
+  helper.material.transparent = true;
+  helper.material.opacity = 0.6;
+  // Without the depth test the outline shows through the figure.
+  helper.material.depthTest = false;
+  helper.renderOrder = 999;
+  return helper;
+}
+
 export function updateSelectionHighlight(viewer, selectedLayerId) {
   if (!selectedLayerId || !viewer.currentCircle) {
     hideHighlight(viewer);
@@ -46,12 +56,7 @@ export function updateSelectionHighlight(viewer, selectedLayerId) {
     viewer.highlight.updateMatrixWorld(true);
     return;
   }
-  const helper = new THREE.Box3Helper(box, HIGHLIGHT_COLOR);
-  helper.material.transparent = true;
-  helper.material.opacity = 0.6;
-  // Without the depth test the outline shows through the figure.
-  helper.material.depthTest = false;
-  helper.renderOrder = 999;
+  const helper = createHighlightHelper(box);
   viewer.scene.add(helper);
   viewer.highlight = helper;
 }

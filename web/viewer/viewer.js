@@ -3,6 +3,7 @@
 import * as THREE from 'three';
 import { OrbitControls } from 'three/addons/controls/OrbitControls.js';
 import { ArcanixAssembler } from '../assembler/index.js';
+import { compileProgramKeepers } from './program-keepers.js';
 
 export const VIEWER_BACKGROUND = 0x08080f;
 
@@ -36,6 +37,8 @@ export function createViewer(win = window) {
     camera,
     renderer,
     controls,
+    // Never released: holds the figure's shader programs across rebuilds.
+    programKeepers: compileProgramKeepers(renderer, scene, camera),
     assembler: new ArcanixAssembler(),
     clock: new THREE.Clock(),
     currentCircle: null,
