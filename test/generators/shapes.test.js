@@ -9,6 +9,7 @@ import {
   createStarPolygon,
   resolveDashOptions,
 } from '../../web/generators/index.js';
+import { writeSpirographPoints } from '../../web/generators/shapes.js';
 import {
   TWO_PI,
   assertDashed,
@@ -248,3 +249,46 @@ for (const { resolution, perTurn } of spirographs) {
     assert.ok(min >= R - r - d - 1e-6 && max <= R - r + d + 1e-6);
   });
 }
+
+// Largest difference between the built points and the direct formula, over every point.
+function spirographDrift(R, r, d, n) {
+  const last = 50 * n;
+  const built = writeSpirographPoints(new Float64Array((last + 1) * 3), R, r, d, n, last);
+  let worst = 0;
+  for (let k = 0; k <= last; k++) {
+    const t = (k / n) * TWO_PI;
+    const x = (R - r) * Math.cos(t) + d * Math.cos(((R - r) / r) * t);
+    const y = (R - r) * Math.sin(t) - d * Math.sin(((R - r) / r) * t);
+    worst = Math.max(worst, Math.abs(built[k * 3] - x), Math.abs(built[k * 3 + 1] - y));
+  }
+  return worst;
+}
+
+test('spirograph points match the direct formula within 1e-12 for the editor default and the presets', () => {
+  const curves = [[0.8, 0.2, 0.4], [1.05, 0.28, 0.5], [0.88, 0.22, 0.45], [0.5, 0.15, 0.28], [0.95, 0.25, 0.48]];
+  for (const [R, r, d] of curves) {
+    for (const n of [60, 360, 720]) {
+      const drift = spirographDrift(R, r, d, n);
+      assert.ok(drift < 1e-12, `R ${R}, r ${r}, d ${d}, ${n} per turn: ${drift}`);
+    }
+  }
+});
+
+// At the sliders' far ends the pen turns up to 49 times per turn, and the direct formula's own
+// rounding of angles near 15,000 radians is about 3e-12; the built points stay as close as that.
+test('spirograph points stay within the rounding of the direct formula at the sliders\' far ends', () => {
+  for (const R of [0.1, 2.5]) {
+    for (const r of [0.05, 1.5]) {
+      for (const d of [0.05, 1.5]) {
+        const drift = spirographDrift(R, r, d, 720);
+        assert.ok(drift < 1e-11, `R ${R}, r ${r}, d ${d}: ${drift}`);
+      }
+    }
+  }
+});
+
+test('the spirograph stores the points it computes', () => {
+  const line = createSpirograph(0.8, 0.2, 0.4, color(), 60);
+  const expected = writeSpirographPoints(new Float32Array(3001 * 3), 0.8, 0.2, 0.4, 60, 3000);
+  assert.deepEqual(line.geometry.attributes.position.array, expected);
+});

@@ -93,16 +93,43 @@ export function createFlower(radius, color, petalCount, dashed, dashSize, gapSiz
 
 const SPIROGRAPH_TURNS = 50;
 
+// Writes points first … last of the hypotrochoid, n per turn, as xyz into `target` (z left as
+// it is). Both circles turn by a fixed step, so each point is the previous one rotated: four
+// multiplications instead of four trigonometric calls. The rotation is re-anchored to exact
+// cos/sin at the start of every turn, which keeps the drift far below 1e-12.
+export function writeSpirographPoints(target, R, r, d, n, last) {
+  const arm = R - r;
+  const ratio = (R - r) / r;
+  const step = TWO_PI / n;
+  const cosStep = Math.cos(step);
+  const sinStep = Math.sin(step);
+  const cosPenStep = Math.cos(ratio * step);
+  const sinPenStep = Math.sin(ratio * step);
+  for (let start = 0; start <= last; start += n) {
+    const theta = (start / n) * TWO_PI;
+    let c = Math.cos(theta);
+    let s = Math.sin(theta);
+    let pc = Math.cos(ratio * theta);
+    let ps = Math.sin(ratio * theta);
+    const end = Math.min(start + n - 1, last);
+    for (let k = start; k <= end; k++) {
+      target[k * 3] = arm * c + d * pc;
+      target[k * 3 + 1] = arm * s - d * ps;
+      const nextC = c * cosStep - s * sinStep;
+      s = s * cosStep + c * sinStep;
+      c = nextC;
+      const nextPc = pc * cosPenStep - ps * sinPenStep;
+      ps = ps * cosPenStep + pc * sinPenStep;
+      pc = nextPc;
+    }
+  }
+  return target;
+}
+
 export function createSpirograph(R, r, d, color, resolution, dashed, dashSize, gapSize) {
   const n = Math.max(60, Math.floor(orDefault(resolution, 360)));
   // The loop runs over every point of all turns, so that is what is bounded.
   const last = checkLoopBound(SPIROGRAPH_TURNS * n, 'createSpirograph', 'point count (50 turns of the resolution)', resolution);
-  const points = new Float32Array((last + 1) * 3);
-  const ratio = (R - r) / r;
-  for (let k = 0; k <= last; k++) {
-    const theta = (k / n) * TWO_PI;
-    points[k * 3] = (R - r) * Math.cos(theta) + d * Math.cos(ratio * theta);
-    points[k * 3 + 1] = (R - r) * Math.sin(theta) - d * Math.sin(ratio * theta);
-  }
+  const points = writeSpirographPoints(new Float32Array((last + 1) * 3), R, r, d, n, last);
   return curveLine(points, color, 0.5, dashed, dashSize, gapSize);
 }
