@@ -1,5 +1,7 @@
-// Baseline of the start-up benchmark: a bare WebKitGTK window that loads an empty page from the
-// same custom scheme and prints the wall-clock time (ms) of its first animation frame.
+// Baseline of the start-up benchmark: a bare WebKitGTK window that loads a page from the same
+// custom scheme, opens a WebGL context on a window-sized canvas (as the editor's viewer does, with
+// antialiasing and a stencil buffer) and prints the wall-clock time (ms) of its first animation
+// frame. Creating the context is most of WebKitGTK's start cost, so a fair floor includes it.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -9,7 +11,14 @@
 namespace {
 
 constexpr std::string_view kEmptyPage =
-    "<!doctype html><html><head><meta charset=\"utf-8\"></head></html>";
+    "<!doctype html><html><head><meta charset=\"utf-8\">"
+    "<style>body{margin:0;overflow:hidden}canvas{display:block}</style></head><body><script>"
+    "const c = document.createElement('canvas');"
+    "c.width = innerWidth * devicePixelRatio; c.height = innerHeight * devicePixelRatio;"
+    "document.body.appendChild(c);"
+    "const gl = c.getContext('webgl2', { antialias: true, stencil: true });"
+    "gl.clearColor(0.03, 0.03, 0.06, 1); gl.clear(gl.COLOR_BUFFER_BIT);"
+    "</script></body></html>";
 
 void on_request(WebKitURISchemeRequest* request, gpointer) {
   GInputStream* stream =
