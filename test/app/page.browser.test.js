@@ -222,6 +222,43 @@ test('the viewer follows a window resize and the library and editor splitters', 
   await page.context().close();
 });
 
+// Counts the size changes of every canvas once it holds a WebGL context: each one reallocates
+// the drawing buffer, which a software-rendered context pays for dearly at start.
+function countDrawingBufferResizes() {
+  const resizes = new WeakMap();
+  window.__drawingBufferResizes = (canvas) => resizes.get(canvas) ?? 0;
+  const getContext = HTMLCanvasElement.prototype.getContext;
+  HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+    const context = getContext.call(this, kind, ...rest);
+    if (context && /webgl/.test(kind) && !resizes.has(this)) resizes.set(this, 0);
+    return context;
+  };
+  for (const name of ['width', 'height']) {
+    const { get, set } = Object.getOwnPropertyDescriptor(HTMLCanvasElement.prototype, name);
+    Object.defineProperty(HTMLCanvasElement.prototype, name, {
+      get,
+      set(value) {
+        if (resizes.has(this)) resizes.set(this, resizes.get(this) + 1);
+        set.call(this, value);
+      },
+      configurable: true,
+    });
+  }
+}
+
+test('at start the viewer\'s drawing buffer is made at the panel\'s size and not resized', async () => {
+  const page = await openEditor({ init: countDrawingBufferResizes });
+  await nextFrame(page);
+  assertFollows(await viewerSize(page), 'at start');
+  const resizes = await page.evaluate(() => window.__drawingBufferResizes(document.querySelector('#viewer-panel canvas')));
+  assert.equal(resizes, 0);
+  await page.setViewportSize({ width: 1000, height: 640 });
+  await nextFrame(page);
+  assertFollows(await viewerSize(page), 'after a window resize');
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
+
 test('the layer list splitter sets the list height and keeps the viewer size', async () => {
   const page = await openEditor();
   const start = await viewerSize(page);

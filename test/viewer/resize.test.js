@@ -13,7 +13,16 @@ function fakeViewer(panelRect) {
       document: { getElementById: (id) => (id === 'viewer-panel' ? panel : null) },
     },
     camera: { aspect: 0, updateProjectionMatrix() {} },
-    renderer: { setSize: (w, h) => sizes.push([w, h]) },
+    renderer: {
+      size: [300, 150],
+      setSize(w, h) {
+        sizes.push([w, h]);
+        this.size = [w, h];
+      },
+      getSize(target) {
+        return target.set(...this.size);
+      },
+    },
   };
 }
 
@@ -36,4 +45,13 @@ test('without a viewer panel the window size is used', () => {
   resizeViewer(viewer);
   assert.deepEqual(viewer.sizes, [[1280, 800]]);
   assert.equal(viewer.camera.aspect, 1.6);
+});
+
+test('a size the renderer already has is not set again, while the camera still follows it', () => {
+  const viewer = fakeViewer({ width: 740.8, height: 764.2 });
+  resizeViewer(viewer);
+  viewer.camera.aspect = 0;
+  resizeViewer(viewer);
+  assert.deepEqual(viewer.sizes, [[740, 764]]);
+  assert.equal(viewer.camera.aspect, 740 / 764);
 });

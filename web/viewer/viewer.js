@@ -4,8 +4,25 @@ import * as THREE from 'three';
 import { OrbitControls } from 'three/addons/controls/OrbitControls.js';
 import { ArcanixAssembler } from '../assembler/index.js';
 import { compileProgramKeepers } from './program-keepers.js';
+import { viewerSizeOf } from './resize.js';
 
 export const VIEWER_BACKGROUND = 0x08080f;
+
+// The canvas is given the viewer panel's size before its context exists, so the drawing buffer
+// is made once at the size it keeps: every later size change reallocates it, which a
+// software-rendered context pays for dearly at start.
+function createSizedRenderer(doc, { width, height }, pixelRatio) {
+  const canvas = doc.createElement('canvas');
+  canvas.width = width;
+  canvas.height = height;
+  canvas.style.width = `${width}px`;
+  canvas.style.height = `${height}px`;
+  const renderer = new THREE.WebGLRenderer({ canvas, antialias: true, stencil: true });
+  // Taken once: a window moved to another screen keeps its first pixel ratio. At ratio 1 the
+  // canvas already has its size, and setting it again would reallocate the buffer.
+  if (pixelRatio !== 1) renderer.setPixelRatio(pixelRatio);
+  return renderer;
+}
 
 export function createViewer(win = window) {
   const doc = win.document;
@@ -16,10 +33,7 @@ export function createViewer(win = window) {
   camera.position.set(0, 5, 8);
   camera.lookAt(0, 0, 0);
 
-  const renderer = new THREE.WebGLRenderer({ antialias: true, stencil: true });
-  // Taken once: a window moved to another screen keeps its first pixel ratio.
-  renderer.setPixelRatio(win.devicePixelRatio);
-  renderer.setSize(win.innerWidth, win.innerHeight);
+  const renderer = createSizedRenderer(doc, viewerSizeOf(win), win.devicePixelRatio);
   (doc.getElementById('viewer-panel') ?? doc.body).appendChild(renderer.domElement);
 
   const controls = new OrbitControls(camera, renderer.domElement);
