@@ -3,6 +3,8 @@
 #include <array>
 #include <optional>
 
+#include "core/file_names.h"
+
 namespace lumivex {
 namespace {
 
@@ -57,6 +59,15 @@ Result<std::string> text_field(std::string_view command, nlohmann::json& args,
     return argument_error(command, key, "expected a string, found " + kind_of(*value.value()));
   }
   return std::move(value.value()->get_ref<std::string&>());
+}
+
+// A path as the file system needs it: converted from the page's text, NUL refused.
+Result<std::string> path_field(std::string_view command, nlohmann::json& args) {
+  auto text = text_field(command, args, "path");
+  if (!text) return text;
+  auto path = path_of_page_text(text.value());
+  if (!path) return argument_error(command, "path", path.error());
+  return path;
 }
 
 Result<bool> bool_field(std::string_view command, nlohmann::json& args, std::string_view key) {
@@ -117,21 +128,21 @@ bool is_file_command(std::string_view name) {
 Result<FileCommand> decode_file_command(std::string_view name, nlohmann::json args) {
   // Keys are decoded in the table's order and the first bad one stops the decoding.
   if (name == "save_text_file") {
-    auto path = text_field(name, args, "path");
+    auto path = path_field(name, args);
     if (!path) return Error{path.error()};
     auto content = text_field(name, args, "content");
     if (!content) return Error{content.error()};
     return FileCommand{SaveTextFileArgs{std::move(path).value(), std::move(content).value()}};
   }
   if (name == "save_binary_file") {
-    auto path = text_field(name, args, "path");
+    auto path = path_field(name, args);
     if (!path) return Error{path.error()};
     auto data = bytes_field(name, args, "data");
     if (!data) return Error{data.error()};
     return FileCommand{SaveBinaryFileArgs{std::move(path).value(), std::move(data).value()}};
   }
   if (name == "write_binary_file_chunk") {
-    auto path = text_field(name, args, "path");
+    auto path = path_field(name, args);
     if (!path) return Error{path.error()};
     auto data = bytes_field(name, args, "data");
     if (!data) return Error{data.error()};
@@ -141,7 +152,7 @@ Result<FileCommand> decode_file_command(std::string_view name, nlohmann::json ar
         WriteBinaryFileChunkArgs{std::move(path).value(), std::move(data).value(), append.value()}};
   }
   if (name == "read_text_file") {
-    auto path = text_field(name, args, "path");
+    auto path = path_field(name, args);
     if (!path) return Error{path.error()};
     return FileCommand{ReadTextFileArgs{std::move(path).value()}};
   }

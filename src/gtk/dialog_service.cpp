@@ -3,6 +3,8 @@
 #include <memory>
 #include <utility>
 
+#include "core/file_names.h"
+
 namespace lumivex::gtk {
 
 namespace {
@@ -57,9 +59,10 @@ std::shared_ptr<CommandCall> shared(CommandCall call) {
   return std::make_shared<CommandCall>(std::move(call));
 }
 
+// The dialogs answer file-system paths; the page gets the text form that converts back exactly.
 void answer_path(const std::shared_ptr<CommandCall>& call, std::optional<std::string> path) {
   if (path) {
-    call->resolve(*path);
+    call->resolve(page_text_of_path(*path));
   } else {
     call->resolve(nullptr);
   }

@@ -43,7 +43,9 @@ export function runShell(
     args.push('--script', join(home, 'script.js'));
   }
   if (dialogs !== undefined) {
-    writeFileSync(join(home, 'dialogs.txt'), dialogs.join('\n'));
+    // An answer may be a Buffer: file names need not be UTF-8.
+    const lines = dialogs.flatMap((line, i) => [...(i ? [Buffer.from('\n')] : []), Buffer.from(line)]);
+    writeFileSync(join(home, 'dialogs.txt'), Buffer.concat(lines));
     args.push('--dialogs', join(home, 'dialogs.txt'));
   }
   if (close) args.push('--close');

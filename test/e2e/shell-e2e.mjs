@@ -3,7 +3,7 @@
 // Each case starts the program (with scripted dialogs and a page script where it needs them) in
 // a fresh user folder and checks what it wrote, answered and exited with.
 import { spawn } from 'node:child_process';
-import { mkdtempSync, writeFileSync, readFileSync, existsSync, rmSync } from 'node:fs';
+import { mkdtempSync, mkdirSync, writeFileSync, readFileSync, readdirSync, existsSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import assert from 'node:assert/strict';
@@ -153,6 +153,28 @@ const cases = {
       ['message', '保存に失敗しました: write failed: Not a directory (os error 20)'],
     ]);
     assert.equal(run.window.title, 'x - ルミヴェクス NIVO');
+  },
+
+  'a-folder-whose-name-is-not-utf-8-gets-the-files-chosen-in-it'() {
+    // "café" in Latin-1, as older disks and archives name folders.
+    const folder = Buffer.concat([Buffer.from(home + '/caf'), Buffer.from([0xe9])]);
+    mkdirSync(folder);
+    const inFolder = (name) => Buffer.concat([folder, Buffer.from('/' + name)]);
+    const path = (name) => Buffer.concat([Buffer.from('path '), inFolder(name)]);
+    const run = checked(runShell({
+      dialogs: [path('doc.json'), path('model.glb'), path('doc.json')],
+      script: `${pageModulesScript()}
+        const bytes = Uint8Array.from({ length: 600000 }, (_, i) => (i * 13) & 255);
+        await fileBridge.saveFile('{"name":"リング"}', 'doc.json', []);
+        await fileBridge.saveFile(bytes, 'model.glb', []);
+        return { text: await fileBridge.openTextFile([]) };`,
+    }));
+    assert.deepEqual(run.result, { text: '{"name":"リング"}' });
+    assert.equal(readFileSync(inFolder('doc.json'), 'utf8'), '{"name":"リング"}');
+    assert.ok(readFileSync(inFolder('model.glb')).equals(Buffer.from(Uint8Array.from({ length: 600000 }, (_, i) => (i * 13) & 255))));
+    // Nothing went to a folder under a replaced name, and no alert was shown.
+    assert.deepEqual(readdirSync(home, { encoding: 'buffer' }).filter((name) => name.includes(Buffer.from('caf'))), [Buffer.from([0x63, 0x61, 0x66, 0xe9])]);
+    assert.deepEqual(run.dialogs.map((d) => d.dialog), ['save', 'save', 'open']);
   },
 
   'the-editor-exports-a-model-and-an-image-through-the-native-dialogs'() {

@@ -237,6 +237,37 @@ TEST(FileCommands, MissingOrMistypedKeysFailOnTheFirstBadKeyAndTouchNothing) {
   EXPECT_EQ(entries_in(dir.path()), 0u);
 }
 
+// The system would stop reading the path at the NUL and act on another file.
+TEST(FileCommands, APathHoldingNulIsAnArgumentErrorAndTouchesNothing) {
+  TempDir dir;
+  spit(dir / "a.png", "image");
+  spit(dir / "secret", "kept");
+  const std::string png = dir / "a.png";
+  const std::string nul_json = png + std::string("\0.json", 6);
+  const std::string secret = (dir / "secret") + std::string("\0.json", 6);
+  struct Case {
+    std::string command;
+    json args;
+  } cases[] = {
+      {"save_text_file", {{"path", nul_json}, {"content", "x"}}},
+      {"save_binary_file", {{"path", nul_json}, {"data", bytes("x")}}},
+      {"write_binary_file_chunk", {{"path", nul_json}, {"data", bytes("x")}, {"append", true}}},
+      {"write_binary_file_chunk", {{"path", nul_json}, {"data", bytes("x")}, {"append", false}}},
+      {"read_text_file", {{"path", secret}}},
+      {"save_text_file", {{"path", std::string("\0", 1)}, {"content", "x"}}},
+  };
+  for (const Case& c : cases) {
+    Answer answer = call(c.command, c.args);
+    EXPECT_TRUE(answer.handled) << c.command;
+    EXPECT_FALSE(answer.value) << c.command;
+    EXPECT_EQ(answer.error.value_or(""),
+              "bad argument `path` of command " + c.command + ": the path holds a NUL character");
+  }
+  EXPECT_EQ(slurp(png), "image");
+  EXPECT_EQ(slurp(dir / "secret"), "kept");
+  EXPECT_EQ(entries_in(dir.path()), 2u);
+}
+
 TEST(FileCommands, ArgumentErrorsSayWhatWasWrong) {
   struct Case {
     std::string command;

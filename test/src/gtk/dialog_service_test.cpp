@@ -70,6 +70,12 @@ json answer_of(const Service& service, const std::string& command, json args) {
   return answer;
 }
 
+TEST(DialogService, PathsThatAreNotUtf8ReachThePageAsTheirFileAddress) {
+  const Service dialogs = dialog_service(fixed_backend("/home/u/caf\xe9/a b.png", true));
+  EXPECT_EQ(answer_of(dialogs, "save", json::object()), "file:///home/u/caf%E9/a%20b.png");
+  EXPECT_EQ(answer_of(dialogs, "open", json::object()), "file:///home/u/caf%E9/a%20b.png");
+}
+
 TEST(DialogService, AnswersPathsChoicesAndNullForAPlainMessage) {
   const Service chosen = dialog_service(fixed_backend("/home/u/a.png", true));
   EXPECT_EQ(chosen.name, "dialog");

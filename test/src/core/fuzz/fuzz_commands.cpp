@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/command_args.h"
+#include "core/file_names.h"
 #include "core/native_commands.h"
 
 namespace {
@@ -45,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (decoded.ok()) {
     std::visit(
         [&](const auto& a) {
-          check(args.at("path").get<std::string>() == a.path);
+          auto path = lumivex::path_of_page_text(args.at("path").get<std::string>());
+          check(path.ok() && path.value() == a.path);
           using A = std::decay_t<decltype(a)>;
           if constexpr (std::is_same_v<A, lumivex::SaveTextFileArgs>) {
             check(args.at("content").get<std::string>() == a.content);
