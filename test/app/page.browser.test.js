@@ -3,6 +3,7 @@
 import test, { before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { countLitPixels, useEditorPage } from '../support/browser.js';
+import { chainLevel, nestedChain } from '../support/nested-chain.js';
 
 const openEditor = useEditorPage({ before, after });
 
@@ -339,5 +340,57 @@ test('a document that fails to assemble shows nothing, is still autosaved, and u
   await page.keyboard.press('Control+z');
   assert.equal(await page.evaluate(() => window.__lumivex.state.config.name), '新規アルカニクス');
   assert.ok((await countLitPixels(page, '#viewer-panel canvas')) > 300, 'the figure is drawn again'); // about 1,000 lit pixels at this small viewport
+  await page.context().close();
+});
+
+test('a 2,000-deep autosave starts the page; the panels show what they can, say so, and keep it whole', async () => {
+  const depth = 2000;
+  const chain = nestedChain(depth, (level) => ({ id: `c${level}`, type: 'Group', style: 'Container' }));
+  chainLevel(chain, depth).children = [{ id: 'ring', type: 'Ring', style: 'Band', params: {} }];
+  const config = { type: 'custom', name: 'deep', layers: [chain] };
+  const page = await openEditor({
+    init: `localStorage.setItem('lumivex-autosave-nivo', ${JSON.stringify(JSON.stringify(config))});`,
+  });
+  const rows = () =>
+    page.evaluate(() =>
+      [...document.querySelectorAll('#layer-panel-body .lp-ax-header, #layer-panel-body .lp-child-row')].map(
+        (row) => row.querySelector('.lp-layer-name').textContent,
+      ),
+    );
+  const notes = (selector) =>
+    page.evaluate((s) => [...document.querySelectorAll(`${s} .lp-depth-note`)].map((n) => n.textContent), selector);
+  const shown = Array.from({ length: 16 }, (_, i) => `c${i + 1}`);
+  assert.deepEqual(await rows(), shown);
+  assert.deepEqual(await notes('#layer-panel-body'), ['これより深い階層はここには表示されません。']);
+
+  // The circle's folder shows eight levels of folders and the note below the last.
+  await page.locator('#layer-panel-body .lp-ax-header').click();
+  const titles = () =>
+    page.evaluate(() =>
+      [...document.querySelectorAll('#gui-container .lil-gui .title')]
+        .map((title) => title.textContent)
+        .filter((text) => text.startsWith('Arcanix: ')),
+    );
+  assert.deepEqual(await titles(), Array.from({ length: 8 }, (_, i) => `Arcanix: c${i + 1}`));
+  assert.deepEqual(await notes('#gui-container'), ['これより深い階層はここには表示されません。']);
+
+  // The deepest row shown opens its own folder with the levels below it.
+  await page.locator('#layer-panel-body .lp-child-row').last().click();
+  assert.equal((await titles())[0], 'Arcanix: c16');
+  assert.equal(await page.evaluate(() => window.__lumivex.state._selectedLayerId), 'c16');
+
+  const depths = await page.evaluate(() => {
+    const depthOf = (layers) => {
+      let depth = 0;
+      for (let record = layers[0]; record; record = record.children?.[0]) depth += 1;
+      return depth;
+    };
+    return [
+      depthOf(window.__lumivex.state.config.layers),
+      depthOf(JSON.parse(localStorage.getItem('lumivex-autosave-nivo')).layers),
+    ];
+  });
+  assert.deepEqual(depths, [depth + 1, depth + 1], 'the document and its autosave keep every level');
+  assert.deepEqual(page.errors, []);
   await page.context().close();
 });

@@ -8,6 +8,7 @@ import {
   collectLayerPaths,
   pruneFolderOpenState,
 } from '../../web/editor/folder-state.js';
+import { nestedChain } from '../support/nested-chain.js';
 
 // A stand-in for a lil-gui folder: `children` lists controllers and folders, `_closed` its state.
 function fakeFolder(children = [], closed = false) {
@@ -128,4 +129,11 @@ test('pruning keeps tree paths and their sub-folders and drops the rest', () => 
 
 test('pruning without a map does nothing', () => {
   assert.doesNotThrow(() => pruneFolderOpenState(null, tree));
+});
+
+test('pruning copes with a chain deeper than the call stack', () => {
+  const layers = [nestedChain(100000, (level) => ({ id: `${level}` }))];
+  const map = { 'layers/1/children/2/params': true, 'layers/5': true, 'layers/1': false };
+  pruneFolderOpenState(map, layers);
+  assert.deepEqual(map, { 'layers/1/children/2/params': true, 'layers/1': false });
 });

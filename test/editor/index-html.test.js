@@ -197,6 +197,7 @@ test('the style sheet styles every class the page code toggles or creates', () =
     '.lp-ax-header', '.lp-ax-header.selected', '.lp-child-row', '.lp-child-row.selected', '.lp-collapse-btn',
     '.lp-type-icon', '.lp-layer-name', '.lp-icon-btn', '.lp-icon-btn.del:hover', '.lp-icon-btn.vis-off',
     '.lp-children', '.lp-grandchildren', '.lp-children.collapsed', '.lp-grandchildren.collapsed', '.lp-empty',
+    '.lp-depth-note',
   ];
   for (const selector of expected) assert.ok(selectors.has(selector), selector);
 });

@@ -14,6 +14,7 @@ import {
   labelsIn,
   describe,
 } from './support/folders-page.js';
+import { nestedChain } from '../support/nested-chain.js';
 
 const ctx = useFoldersPage();
 const state = () => ctx.page.evaluate(() => window.folders.state.config);
@@ -174,4 +175,18 @@ test('a layer typed by a name every object inherits gets the generic panel', asy
     assert.deepEqual(await labelsIn(ctx.page, `${type}: p > Params`), ['level'], type);
     assert.equal((await labelsIn(ctx.page, `${type}: p`)).includes('Radial Repeat'), true, type);
   }
+});
+
+test('a folder builds eight levels of child folders and says that deeper ones are not shown', async () => {
+  const chain = nestedChain(12, (level) => ({ id: `s${level}`, type: 'Shape', style: 'Circle', params: {} }));
+  await load(ctx.page, circleWith([chain]), 's1');
+  const { folders } = await describe(ctx.page);
+  const layerFolders = folders.filter((f) => /^Shape: s\d+$/.test(f.path.split(' > ').at(-1)));
+  assert.deepEqual(
+    layerFolders.map((f) => f.path.split(' > ').at(-1)),
+    Array.from({ length: 8 }, (_, i) => `Shape: s${i + 1}`),
+  );
+  const notes = await ctx.page.evaluate(() => [...document.querySelectorAll('#panel .lp-depth-note')].map((n) => n.textContent));
+  assert.deepEqual(notes, ['Deeper levels are not shown here.']);
+  assert.equal((await layer(ctx.page)).children[0].children[0].id, 's3', 'the document is left whole');
 });

@@ -4,6 +4,7 @@ import test from 'node:test';
 import assert from 'node:assert/strict';
 import { findParentArray, removeLayerFromArray, setMainPanelDependencies } from '../../web/editor/main-panel.js';
 import { layerFolderOpenState } from '../../web/editor/folder-state.js';
+import { chainLevel, nestedChain } from '../support/nested-chain.js';
 
 function sampleDocument() {
   return {
@@ -73,4 +74,15 @@ test('removing an id the array does not hold answers false and changes nothing',
   assert.equal(JSON.stringify(state.config), before);
   assert.equal(state._selectedLayerId, 'fx-1');
   assert.equal(layerFolderOpenState['layers/fx-1'], true);
+});
+
+test('the holding array and a removal are found at any depth of a chain deeper than the call stack', () => {
+  const chain = nestedChain(100000);
+  const state = { config: { layers: [chain] }, _selectedLayerId: 'c100000' };
+  setMainPanelDependencies({ state, viewer: null, clearStaleSelection: () => {} });
+  const holder = chainLevel(chain, 99999);
+  assert.equal(findParentArray('c100000', state.config.layers), holder.children);
+  assert.equal(removeLayerFromArray(state.config.layers, 'c100000'), true);
+  assert.equal(state._selectedLayerId, null);
+  assert.deepEqual(holder.children, []);
 });

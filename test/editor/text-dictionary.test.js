@@ -43,17 +43,18 @@ const EXPECTED_KEYS = [
   'visibilityBoostWeak', 'visibilityBoostMedium', 'visibilityBoostStrong', 'visibilityBoostCustom',
   'pngBoostOpacityScale', 'pngBoostMinOpacity', 'pngBoostAdditiveCap', 'pngFrameCount',
   'pngDuration', 'exportGlb', 'exportJson', 'importJson', 'clearSavedData', 'noLayers',
+  'deeperLayersHidden',
   'invalidJson', 'invalidConfig', 'libraryTitle', 'libraryNew', 'librarySave', 'libraryEmpty',
   'libraryRename', 'libraryDuplicate', 'libraryDelete', 'libraryDeleteConfirm',
   'newProjectConfirm',
 ];
 
-test('both tables hold exactly the 199 interface keys', () => {
+test('both tables hold exactly the 200 interface keys', () => {
   const dictionary = createTextDictionary();
-  assert.equal(new Set(EXPECTED_KEYS).size, 199);
+  assert.equal(new Set(EXPECTED_KEYS).size, 200);
   for (const language of ['ja', 'en']) {
     const keys = Object.keys(dictionary[language]);
-    assert.equal(keys.length, 199, language);
+    assert.equal(keys.length, 200, language);
     assert.deepEqual(new Set(keys), new Set(EXPECTED_KEYS), language);
   }
 });

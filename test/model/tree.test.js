@@ -12,6 +12,7 @@ import {
   suffixLayerIds,
 } from '../../web/model/index.js';
 import { installFakeDependencies } from './fake-dependencies.js';
+import { chainDepth, chainLevel, nestedChain } from '../support/nested-chain.js';
 
 function ids(layers) {
   return flattenLayers(layers).map((layer) => layer.id);
@@ -208,4 +209,36 @@ test('removal takes the first match in depth-first pre-order and skips non-recor
   assert.equal(removeLayerById(layers, 'x', null).removed, true);
   assert.deepEqual(layers[1].children, [7]);
   assert.equal(layers[2].tag, 'outer');
+});
+
+// Deeper than the call stack reaches: every tree operation walks without recursion.
+const DEEP = 100000;
+
+test('tree operations reach every level of a chain deeper than the call stack', () => {
+  const chain = nestedChain(DEEP);
+  const layers = [chain];
+  const listed = flattenLayers(layers);
+  assert.equal(listed.length, DEEP);
+  assert.equal(listed.at(-1).id, `c${DEEP}`);
+  assert.equal(layerSubtreeContains(chain, `c${DEEP}`), true);
+  assert.equal(layerSubtreeContains(chain, 'absent'), false);
+
+  const holder = chainLevel(chain, DEEP - 1);
+  holder.children.push({ id: 'sibling' });
+  assert.equal(moveLayerDown(layers, `c${DEEP}`), true);
+  assert.deepEqual(holder.children.map((c) => c.id), ['sibling', `c${DEEP}`]);
+  assert.equal(moveLayerUp(layers, `c${DEEP}`), true);
+  assert.deepEqual(holder.children.map((c) => c.id), [`c${DEEP}`, 'sibling']);
+
+  assert.equal(duplicateLayerInArray(layers, 'sibling', '_copy_zzzz'), true);
+  assert.deepEqual(holder.children.map((c) => c.id), [`c${DEEP}`, 'sibling', 'sibling_copy_zzzz']);
+
+  const removal = removeLayerById(layers, 'sibling_copy_zzzz', `c${DEEP}`);
+  assert.deepEqual(removal, { removed: true, nextSelectedLayerId: `c${DEEP}` });
+  assert.deepEqual(removeLayerById(layers, `c${DEEP - 1}`, `c${DEEP}`), { removed: true, nextSelectedLayerId: null });
+  assert.equal(chainDepth(chain), DEEP - 2);
+
+  const top = { id: 'top', children: [nestedChain(DEEP)] };
+  suffixLayerIds(top, '_s');
+  assert.equal(chainLevel(top.children[0], DEEP).id, `c${DEEP}_s`);
 });

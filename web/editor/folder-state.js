@@ -24,12 +24,20 @@ function isFolderClosed(folder) {
   return Boolean(folder.domElement?.classList?.contains('closed'));
 }
 
-function collectStates(node, found) {
-  if (!Array.isArray(node.children)) return;
-  for (const child of node.children) {
+// Depth-first, each folder before its contents, with a stack of its own.
+function collectStates(panel, found) {
+  const stack = [{ list: panel.children, index: 0 }];
+  while (stack.length > 0) {
+    const top = stack[stack.length - 1];
+    if (!Array.isArray(top.list) || top.index >= top.list.length) {
+      stack.pop();
+      continue;
+    }
+    const child = top.list[top.index];
+    top.index += 1;
     if (!child) continue;
     if (isNonEmptyText(child.__stateKey)) found.push([child.__stateKey, !isFolderClosed(child)]);
-    collectStates(child, found);
+    stack.push({ list: child.children, index: 0 });
   }
 }
 
@@ -42,16 +50,40 @@ export function captureFolderOpenState(panel, map) {
   for (const [key, open] of found) map[key] = open;
 }
 
+function usableLayer(layer) {
+  return layer && typeof layer === 'object' && isNonEmptyText(layer.id);
+}
+
 // Every tree-path key of the layers: a nested layer appears only under its parents' path.
+// Depth-first with a stack of its own, in the order a recursive walk would give.
 export function collectLayerPaths(layers, prefix = 'layers', paths = new Set()) {
   if (!Array.isArray(layers)) return paths;
-  for (const layer of layers) {
-    if (!layer || typeof layer !== 'object' || !isNonEmptyText(layer.id)) continue;
-    const key = `${prefix}/${layer.id}`;
+  const stack = [{ list: layers, prefix, index: 0 }];
+  while (stack.length > 0) {
+    const top = stack[stack.length - 1];
+    if (top.index >= top.list.length) {
+      stack.pop();
+      continue;
+    }
+    const layer = top.list[top.index];
+    top.index += 1;
+    if (!usableLayer(layer)) continue;
+    const key = `${top.prefix}/${layer.id}`;
     paths.add(key);
     if (Array.isArray(layer.children) && layer.children.length > 0) {
-      collectLayerPaths(layer.children, `${key}/children`, paths);
+      stack.push({ list: layer.children, prefix: `${key}/children`, index: 0 });
     }
+  }
+  return paths;
+}
+
+// The paths of the given array's own layers. Every deeper path begins with one of them and a
+// slash, so these alone decide what is on a path, at any depth and in linear time.
+function topLevelPaths(layers, prefix) {
+  const paths = new Set();
+  if (!Array.isArray(layers)) return paths;
+  for (const layer of layers) {
+    if (usableLayer(layer)) paths.add(`${prefix}/${layer.id}`);
   }
   return paths;
 }
@@ -59,7 +91,7 @@ export function collectLayerPaths(layers, prefix = 'layers', paths = new Set()) 
 // Keeps only the keys on the tree paths of existing layers and their sub-folders.
 export function pruneFolderOpenState(map, layers, prefix = 'layers') {
   if (!map) return;
-  const paths = collectLayerPaths(layers, prefix);
+  const paths = topLevelPaths(layers, prefix);
   for (const key of Object.keys(map)) {
     if (!isOnPath(key, paths)) delete map[key];
   }

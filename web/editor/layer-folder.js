@@ -38,6 +38,12 @@ const PARAM_PANELS = {
   Effect: buildEffectParams,
 };
 
+// Levels of layer folders in one build, the given layer's own being the first. Each level
+// nests two folders and some thirty controls; a file may nest thousands of levels. Past
+// this, the children folder says that more lie below; selecting a deeper layer in the
+// list shows its own folder with the levels below it.
+export const LAYER_FOLDER_MAX_LEVELS = 8;
+
 export function layerFolderTitle(layer) {
   if (isArcanixLayer(layer)) return `Arcanix: ${getArcanixDisplayName(layer)}`;
   return `${layer.type}: ${layer.id}`;
@@ -68,13 +74,25 @@ function childrenFolder(folder, key) {
   return children;
 }
 
-function buildChildFolders(childFolder, layer, key) {
+function appendDepthNote(folder) {
+  const note = globalThis.document.createElement('div');
+  note.className = 'lp-depth-note';
+  note.textContent = paramPanel().t('deeperLayersHidden');
+  folder.$children.appendChild(note);
+}
+
+function buildChildFolders(childFolder, layer, key, level) {
+  if (level >= LAYER_FOLDER_MAX_LEVELS) {
+    appendDepthNote(childFolder);
+    return;
+  }
   for (const child of layer.children) {
-    if (isRecord(child)) buildLayerFolder(child, childFolder, layer.children, `${key}/children`);
+    if (isRecord(child)) buildLayerFolder(child, childFolder, layer.children, `${key}/children`, level + 1);
   }
 }
 
-export function buildLayerFolder(layer, parentFolder, holdingArray, prefix) {
+// `level`: the folder's level in this build, 1 for the folder the caller asks for.
+export function buildLayerFolder(layer, parentFolder, holdingArray, prefix, level = 1) {
   const { t, layerFolderOpenState } = paramPanel();
   const key = `${prefix}/${layer.id}`;
   const folder = parentFolder.addFolder(layerFolderTitle(layer));
@@ -86,13 +104,13 @@ export function buildLayerFolder(layer, parentFolder, holdingArray, prefix) {
   if (isArcanixLayer(layer)) {
     fillCircleFields(layer);
     buildCircleFolder(folder, layer, holdingArray, key);
-    if (hasChildren(layer)) buildChildFolders(childrenFolder(folder, key), layer, key);
+    if (hasChildren(layer)) buildChildFolders(childrenFolder(folder, key), layer, key, level);
     return;
   }
-  buildDrawableFolder(folder, layer, holdingArray, key);
+  buildDrawableFolder(folder, layer, holdingArray, key, level);
 }
 
-function buildDrawableFolder(folder, layer, holdingArray, key) {
+function buildDrawableFolder(folder, layer, holdingArray, key, level) {
   const { t, layerFolderOpenState } = paramPanel();
   fillLayerFields(layer);
 
@@ -142,5 +160,5 @@ function buildDrawableFolder(folder, layer, holdingArray, key) {
       rebuildAndRefresh();
     });
   }
-  if (hasChildren(layer)) buildChildFolders(children, layer, key);
+  if (hasChildren(layer)) buildChildFolders(children, layer, key, level);
 }

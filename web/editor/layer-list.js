@@ -17,6 +17,11 @@ const RENAME_FIELD_STYLE =
 
 const TYPE_ICONS = { Ring: '◌', Shape: '⬡', Rune: '✦', Effect: '✨' };
 
+// Levels of the list, the circle's row being the first. Each level indents its rows; past
+// this the names have no room left, and a file may nest thousands of levels, which would
+// also nest the page's elements as deep. The deepest row shown says that more lie below.
+export const LAYER_LIST_MAX_LEVELS = 16;
+
 export function setLayerPanelDependencies(record) {
   layerPanelDependencies = record;
 }
@@ -149,32 +154,37 @@ function renderEntry(layer, isCircle) {
   return { entry, row, withChildren, folded };
 }
 
-function appendChildren(entry, layer, blockClass, folded) {
+function appendChildren(entry, layer, blockClass, folded, level) {
   const block = element('div', folded ? `${blockClass} collapsed` : blockClass);
-  for (const child of layer.children) {
-    const childEntry = renderLayerRow(child, layer.children);
-    if (childEntry) block.appendChild(childEntry);
+  if (level >= LAYER_LIST_MAX_LEVELS) {
+    block.appendChild(element('div', 'lp-depth-note', deps().t('deeperLayersHidden')));
+  } else {
+    for (const child of layer.children) {
+      const childEntry = renderLayerRow(child, layer.children, level + 1);
+      if (childEntry) block.appendChild(childEntry);
+    }
   }
   entry.appendChild(block);
 }
 
-function finishEntry(parts, layer, holdingArray, blockClass) {
+function finishEntry(parts, layer, holdingArray, blockClass, level) {
   const { entry, row, withChildren, folded } = parts;
   for (const button of rowButtons(layer, holdingArray)) row.appendChild(button);
   row.addEventListener('click', () => deps().selectLayerAndRefreshGUI?.(layer.id));
   entry.appendChild(row);
-  if (withChildren) appendChildren(entry, layer, blockClass, folded);
+  if (withChildren) appendChildren(entry, layer, blockClass, folded, level);
   return entry;
 }
 
 export function renderContainerEntry(circle, topLevelLayers) {
   if (!isLayerRecord(circle)) return null;
-  return finishEntry(renderEntry(circle, true), circle, topLevelLayers, 'lp-children');
+  return finishEntry(renderEntry(circle, true), circle, topLevelLayers, 'lp-children', 1);
 }
 
-export function renderLayerRow(layer, holdingArray) {
+// `level`: the row's level in the list, 2 for a circle's own layers.
+export function renderLayerRow(layer, holdingArray, level = 2) {
   if (!isLayerRecord(layer)) return null;
-  return finishEntry(renderEntry(layer, false), layer, holdingArray, 'lp-grandchildren');
+  return finishEntry(renderEntry(layer, false), layer, holdingArray, 'lp-grandchildren', level);
 }
 
 // The repairs here only make the document drawable; none of them rebuilds or autosaves.

@@ -3,7 +3,7 @@
 // page-side refresh calls and the removal of a layer with its effect on the selection and
 // on the stored folder states.
 import GUI from 'lil-gui';
-import { flattenLayers, removeLayerById } from '../model/index.js';
+import { flattenLayers, removeLayerById, walkLayers } from '../model/index.js';
 import { updateSelectionHighlight } from '../viewer/index.js';
 import { t } from './text-lookup.js';
 import { renderLayerPanel } from './layer-list.js';
@@ -126,14 +126,8 @@ export function updateLayersGUI() {
 
 // The array that directly holds the first layer with that id, depth first, or null.
 export function findParentArray(id, layers) {
-  if (!Array.isArray(layers)) return null;
-  for (const layer of layers) {
-    if (!layer || typeof layer !== 'object') continue;
-    if (layer.id === id) return layers;
-    if (Array.isArray(layer.children)) {
-      const found = findParentArray(id, layer.children);
-      if (found) return found;
-    }
+  for (const { record, array } of walkLayers(layers)) {
+    if (record.id === id) return array;
   }
   return null;
 }

@@ -213,6 +213,7 @@ export const EN_TEXTS = {
 
   // Messages, import and library
   noLayers: 'No layers yet. Add a arcanix to start editing.',
+  deeperLayersHidden: 'Deeper levels are not shown here.',
   invalidJson: 'Invalid JSON',
   invalidConfig: 'Configuration error after JSON import',
   libraryTitle: 'Library',

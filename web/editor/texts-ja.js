@@ -213,6 +213,7 @@ export const JA_TEXTS = {
 
   // Messages, import and library
   noLayers: 'レイヤーがありません。アルカニクスを追加してください。',
+  deeperLayersHidden: 'これより深い階層はここには表示されません。',
   invalidJson: 'JSONの形式が不正です',
   invalidConfig: 'JSONの読み込み後に構成エラーが発生しました',
   libraryTitle: 'ライブラリ',

@@ -24,6 +24,7 @@ export {
 } from './style-defaults.js';
 export {
   flattenLayers,
+  walkLayers,
   layerSubtreeContains,
   moveLayerUp,
   moveLayerDown,

@@ -1,5 +1,6 @@
 // Operations on arrays of layer records (a document's `layers` or a layer's
-// `children`). Entries that are not records are skipped, never dereferenced.
+// `children`). Entries that are not records are skipped, never dereferenced. Every walk
+// keeps its own stack: a file can nest layers deeper than the call stack reaches.
 
 import { currentConfig } from './dependencies.js';
 import { deepCopy, isRecord, isUsableId } from './util.js';
@@ -8,18 +9,47 @@ function hasId(record, id) {
   return isRecord(record) && isUsableId(id) && record.id === id;
 }
 
+// Depth-first pre-order over the records: yields {record, array, index, depth} (depth 0 for
+// the given array), each record before its children.
+export function* walkLayers(layers) {
+  if (!Array.isArray(layers)) return;
+  const stack = [{ array: layers, index: 0 }];
+  while (stack.length > 0) {
+    const top = stack[stack.length - 1];
+    if (top.index >= top.array.length) {
+      stack.pop();
+      continue;
+    }
+    const index = top.index;
+    top.index += 1;
+    const record = top.array[index];
+    if (!isRecord(record)) continue;
+    yield { record, array: top.array, index, depth: stack.length - 1 };
+    if (Array.isArray(record.children) && record.children.length > 0) {
+      stack.push({ array: record.children, index: 0 });
+    }
+  }
+}
+
 // Depth-first, each record before its children; records are shared.
 export function flattenLayers(layers) {
   const result = [];
-  if (!Array.isArray(layers)) return result;
-  for (const record of layers) {
-    if (!isRecord(record)) continue;
-    result.push(record);
-    if (Array.isArray(record.children) && record.children.length > 0) {
-      for (const child of flattenLayers(record.children)) result.push(child);
+  for (const { record } of walkLayers(layers)) result.push(record);
+  return result;
+}
+
+// Each array once, before the arrays of its records' children, those in order.
+function* walkArrays(layers) {
+  if (!Array.isArray(layers)) return;
+  const stack = [layers];
+  while (stack.length > 0) {
+    const array = stack.pop();
+    yield array;
+    for (let i = array.length - 1; i >= 0; i -= 1) {
+      const record = array[i];
+      if (isRecord(record) && Array.isArray(record.children)) stack.push(record.children);
     }
   }
-  return result;
 }
 
 export function collectLayerIds(layers) {
@@ -33,21 +63,24 @@ export function collectLayerIds(layers) {
 export function layerSubtreeContains(layer, id) {
   if (!isRecord(layer) || !isUsableId(id)) return false;
   if (layer.id === id) return true;
-  if (!Array.isArray(layer.children)) return false;
-  return layer.children.some((child) => layerSubtreeContains(child, id));
+  for (const { record } of walkLayers(layer.children)) {
+    if (record.id === id) return true;
+  }
+  return false;
 }
 
 // Both moves look at the first match in this array, then at each record's
 // children in turn; a layer never leaves its sibling array.
 function moveLayer(layers, id, offset) {
-  if (!Array.isArray(layers)) return false;
-  const index = layers.findIndex((record) => hasId(record, id));
-  const target = index + offset;
-  if (index >= 0 && target >= 0 && target < layers.length) {
-    [layers[index], layers[target]] = [layers[target], layers[index]];
-    return true;
+  for (const array of walkArrays(layers)) {
+    const index = array.findIndex((record) => hasId(record, id));
+    const target = index + offset;
+    if (index >= 0 && target >= 0 && target < array.length) {
+      [array[index], array[target]] = [array[target], array[index]];
+      return true;
+    }
   }
-  return layers.some((record) => isRecord(record) && moveLayer(record.children, id, offset));
+  return false;
 }
 
 export function moveLayerUp(layers, id) {
@@ -60,9 +93,9 @@ export function moveLayerDown(layers, id) {
 
 export function suffixLayerIds(layer, suffix) {
   if (!isRecord(layer)) return;
-  if (isUsableId(layer.id)) layer.id = `${layer.id}${suffix}`;
-  if (!Array.isArray(layer.children)) return;
-  for (const child of layer.children) suffixLayerIds(child, suffix);
+  for (const { record } of walkLayers([layer])) {
+    if (isUsableId(record.id)) record.id = `${record.id}${suffix}`;
+  }
 }
 
 const SUFFIX_SPACE = 36 ** 4;
@@ -84,17 +117,16 @@ export function freeCopySuffix(sourceLayers, usedIds, now = Date.now()) {
 }
 
 function findAndDuplicate(layers, id, suffixFor) {
-  if (!Array.isArray(layers)) return false;
-  const index = layers.findIndex((record) => hasId(record, id));
-  if (index >= 0) {
-    const copy = deepCopy(layers[index]);
-    suffixLayerIds(copy, suffixFor(layers[index]));
-    layers.splice(index + 1, 0, copy);
-    return true;
+  for (const array of walkArrays(layers)) {
+    const index = array.findIndex((record) => hasId(record, id));
+    if (index >= 0) {
+      const copy = deepCopy(array[index]);
+      suffixLayerIds(copy, suffixFor(array[index]));
+      array.splice(index + 1, 0, copy);
+      return true;
+    }
   }
-  return layers.some(
-    (record) => isRecord(record) && findAndDuplicate(record.children, id, suffixFor),
-  );
+  return false;
 }
 
 export function duplicateLayerInArray(layers, id, suffix) {
@@ -109,22 +141,13 @@ export function duplicateLayerInArray(layers, id, suffix) {
 
 // Depth-first pre-order: each record, then its subtree, then the next sibling.
 export function removeLayerById(layers, id, selectedLayerId) {
-  const notFound = { removed: false, nextSelectedLayerId: selectedLayerId };
-  if (!Array.isArray(layers)) return notFound;
-  for (let index = 0; index < layers.length; index += 1) {
-    const record = layers[index];
-    if (!isRecord(record)) continue;
-    if (hasId(record, id)) {
-      const nextSelectedLayerId = layerSubtreeContains(record, selectedLayerId)
-        ? null
-        : selectedLayerId;
-      layers.splice(index, 1);
-      return { removed: true, nextSelectedLayerId };
-    }
-    if (Array.isArray(record.children)) {
-      const result = removeLayerById(record.children, id, selectedLayerId);
-      if (result.removed) return result;
-    }
+  for (const { record, array, index } of walkLayers(layers)) {
+    if (!hasId(record, id)) continue;
+    const nextSelectedLayerId = layerSubtreeContains(record, selectedLayerId)
+      ? null
+      : selectedLayerId;
+    array.splice(index, 1);
+    return { removed: true, nextSelectedLayerId };
   }
-  return notFound;
+  return { removed: false, nextSelectedLayerId: selectedLayerId };
 }
