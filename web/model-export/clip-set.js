@@ -2,6 +2,7 @@ import { AnimationClip, VectorKeyframeTrack } from 'three';
 import { makeSafeNodeName } from './bake.js';
 
 const HIDDEN = 0.001;
+const UNHIDDEN = 1000;
 
 function constantTrack(name, length, [x, y, z]) {
   return new VectorKeyframeTrack(name, [0, length], [x, y, z, x, y, z]);
@@ -23,12 +24,13 @@ function addDrawOnTracks(exporter, clip, prepared, length) {
     if (!hidden.name) makeSafeNodeName(hidden);
     const name = `${hidden.name}.scale`;
     clip.tracks = clip.tracks.filter((track) => track.name !== name);
-    clip.tracks.push(constantTrack(name, length, prepared.hiddenScales.get(hidden).toArray().map((v) => v * HIDDEN)));
+    const scale = prepared.hiddenScales?.get(hidden) ?? hidden.scale;
+    clip.tracks.push(constantTrack(name, length, scale.toArray().map((v) => v * HIDDEN)));
   }
-  for (const { node, position, scale } of prepared.underHidden) {
+  for (const { node, position, scale } of prepared.underHidden ?? []) {
     if (!node.name) makeSafeNodeName(node);
-    compensate(clip, `${node.name}.position`, length, position, 1 / HIDDEN);
-    compensate(clip, `${node.name}.scale`, length, scale, 1 / HIDDEN);
+    compensate(clip, `${node.name}.position`, length, position, UNHIDDEN);
+    compensate(clip, `${node.name}.scale`, length, scale, UNHIDDEN);
   }
 }
 
