@@ -2,6 +2,7 @@
 // and the settings button. The panels are lil-gui panels bound to the application state.
 import GUI from 'lil-gui';
 import { t } from './text-lookup.js';
+import { withSteadyFolders } from './folder-opening.js';
 
 export const HEADER_POPOVERS = [
   { button: 'hdr-png-btn', popover: 'png-popover', panel: 'pngGui' },
@@ -15,7 +16,7 @@ const BOOST_PRESET_NAMES = ['none', 'weak', 'medium', 'strong', 'custom'];
 
 function makePanel(GUI, host) {
   host.replaceChildren();
-  const gui = new GUI({ autoPlace: false, width: PANEL_WIDTH });
+  const gui = withSteadyFolders(new GUI({ autoPlace: false, width: PANEL_WIDTH }));
   host.appendChild(gui.domElement);
   return gui;
 }

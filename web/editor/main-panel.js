@@ -9,6 +9,7 @@ import { t } from './text-lookup.js';
 import { renderLayerPanel } from './layer-list.js';
 import { buildLayerFolder } from './layer-folder.js';
 import { layerFolderOpenState, captureFolderOpenState, pruneFolderOpenState } from './folder-state.js';
+import { withSteadyFolders } from './folder-opening.js';
 
 // {state, viewer, clearStaleSelection}: the application state, the viewer record (orbit
 // controls, canvas, highlight) and the core's stale-selection check. Set once at start-up.
@@ -48,7 +49,7 @@ export function initGUI() {
   // The open states of the old panel's folders are not recorded first: a rebuild of the
   // whole panel shows the states of the last refresh.
   if (mainGui) mainGui.destroy();
-  mainGui = new GUI({ title: t('guiTitle'), autoPlace: false });
+  mainGui = withSteadyFolders(new GUI({ title: t('guiTitle'), autoPlace: false }));
   const container = globalThis.document?.getElementById('gui-container');
   if (container) {
     container.replaceChildren();
