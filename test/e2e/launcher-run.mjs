@@ -91,6 +91,13 @@ export const settle = `
     (ok) => ({ ok }), (error) => ({ error, type: typeof error }));
 `;
 
+// Page-side helper: waits until the editor has started and assembled its first figure.
+export const startedEditor = `
+  for (let i = 0; i < 300 && !window.__lumivex?.viewer?.currentCircle; i += 1) {
+    await new Promise((done) => setTimeout(done, 100));
+  }
+`;
+
 // The page's own file bridge and shell modules, loaded into the shell's page from blob addresses
 // (the built page only carries them once the editor calls them).
 export function pageModulesScript() {

@@ -7,7 +7,16 @@ import { mkdtempSync, mkdirSync, writeFileSync, readFileSync, readdirSync, exist
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import assert from 'node:assert/strict';
-import { runShell as runLauncher, checked, settle, pageModulesScript, descendants, xvfbArgs, userEnv } from './launcher-run.mjs';
+import {
+  runShell as runLauncher,
+  checked,
+  settle,
+  startedEditor,
+  pageModulesScript,
+  descendants,
+  xvfbArgs,
+  userEnv,
+} from './launcher-run.mjs';
 
 const [launcher, caseName] = process.argv.slice(2);
 const home = mkdtempSync(join(tmpdir(), 'lumivex-e2e-'));
@@ -272,6 +281,97 @@ const cases = {
         return { before, after: location.href };`,
     }));
     assert.deepEqual(run.result, { before: 'lumivex://localhost/index.html', after: 'lumivex://localhost/index.html' });
+  },
+
+  'the-settings-dialog-and-the-layer-icons-are-drawn-in-the-page-colours'() {
+    // WebKitGTK draws native controls as light GTK widgets: the page draws its own.
+    const run = checked(runShell({
+      script: `${startedEditor}
+        document.getElementById('hdr-settings-btn').click();
+        const box = document.querySelector('.settings-control input[type="checkbox"]');
+        const style = (element) => {
+          const s = getComputedStyle(element);
+          return {
+            appearance: s.appearance,
+            colorScheme: s.colorScheme,
+            background: s.backgroundColor,
+            image: s.backgroundImage.startsWith('url("data:image/svg+xml,') ? 'svg' : s.backgroundImage,
+            color: s.color,
+            accent: s.accentColor,
+          };
+        };
+        const select = style(document.querySelector('.settings-control select'));
+        box.checked = false;
+        const off = style(box);
+        box.checked = true;
+        const on = style(box);
+        const icons = [...document.querySelectorAll('#layer-panel-body .lp-type-icon')];
+        return {
+          shown: getComputedStyle(document.getElementById('settings-modal')).display !== 'none',
+          select, off, on,
+          iconColors: [...new Set(icons.map((icon) => getComputedStyle(icon).color))],
+          icons: icons.map((icon) => icon.textContent).join(''),
+        };`,
+    }));
+    const { select, off, on, ...rest } = run.result;
+    assert.deepEqual(rest, { shown: true, iconColors: ['rgb(208, 204, 232)'], icons: '◎◌⬡✦' });
+    const dark = { appearance: 'none', colorScheme: 'dark' };
+    assert.deepEqual(
+      { ...select, accent: undefined },
+      { ...dark, background: 'rgba(30, 24, 60, 0.85)', image: 'svg', color: 'rgb(208, 204, 232)', accent: undefined },
+    );
+    assert.deepEqual(
+      { ...off, color: undefined },
+      { ...dark, background: 'rgba(30, 24, 60, 0.85)', image: 'none', accent: 'rgb(139, 108, 255)', color: undefined },
+    );
+    assert.deepEqual(
+      { ...on, color: undefined },
+      { ...dark, background: 'rgb(139, 108, 255)', image: 'svg', accent: 'rgb(139, 108, 255)', color: undefined },
+    );
+  },
+
+  'a-folder-opened-across-a-slow-frame-ends-at-its-natural-height'() {
+    // A frame later than the folder's whole transition: WebKit then reports the end of the fade
+    // before the frame in which the folder's target height is set.
+    const run = checked(runShell({
+      script: `${startedEditor}
+        const frames = (n) => new Promise((done) => {
+          const step = () => (n-- <= 0 ? done() : requestAnimationFrame(step));
+          requestAnimationFrame(step);
+        });
+        const settled = async () => {
+          for (let i = 0; i < 100 && document.querySelector('#gui-container .lil-gui.transition'); i += 1) {
+            await new Promise((done) => setTimeout(done, 100));
+          }
+          await frames(3);
+        };
+        const folderTitled = (pattern) => [...document.querySelectorAll('#gui-container .title')]
+          .filter((title) => pattern.test(title.textContent)).pop();
+        window.__lumivex.state._selectedLayerId = null;
+        [...document.querySelectorAll('#layer-panel-body .lp-layer-name')].find((e) => e.textContent === 'ring-1').click();
+        await frames(2);
+        folderTitled(/ring-1$/).click();
+        requestAnimationFrame(() => setTimeout(() => {
+          const start = performance.now();
+          while (performance.now() - start < 600);
+        }));
+        await settled();
+        const layerFolder = folderTitled(/ring-1$/).parentElement;
+        // Its parameter sub-folder is the first folder inside it; the layer actions follow below.
+        const subFolder = layerFolder.querySelector(':scope > .children > .lil-gui');
+        subFolder.querySelector(':scope > .title').click();
+        await settled();
+        const below = document.querySelector('#gui-container > .lil-gui > .children > .lil-gui:last-child');
+        return {
+          open: [layerFolder, subFolder].map((folder) => !folder.classList.contains('closed')),
+          fixedHeights: [...document.querySelectorAll('#gui-container .children')].filter((c) => c.style.height !== '').length,
+          inTransition: document.querySelectorAll('#gui-container .lil-gui.transition').length,
+          overlap: subFolder.getBoundingClientRect().bottom - below.getBoundingClientRect().top,
+        };`,
+    }));
+    const { overlap, ...rest } = run.result;
+    assert.deepEqual(rest, { open: [true, true], fixedHeights: 0, inTransition: 0 });
+    assert.ok(overlap <= 0.5, `the folder's rows reach ${overlap}px into the folder below`);
   },
 
   'closing-the-window-exits-with-0'() {

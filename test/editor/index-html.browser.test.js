@@ -190,6 +190,70 @@ test('a selected circle row is violet and a selected layer row gold', async () =
   await page.close();
 });
 
+test('the layer list\'s type icons take the main text colour, in selected rows too', async () => {
+  const page = await openLayout();
+  await page.evaluate(() => {
+    document.getElementById('layer-panel-body').innerHTML = `
+      <div class="lp-ax-header selected"><span class="lp-type-icon" id="circle-icon">◎</span></div>
+      <div class="lp-children"><div class="lp-child-row"><span class="lp-type-icon" id="ring-icon">◌</span></div>
+        <div class="lp-child-row selected"><span class="lp-type-icon" id="shape-icon">⬡</span></div></div>`;
+  });
+  for (const id of ['circle-icon', 'ring-icon', 'shape-icon']) {
+    assert.equal(await page.$eval(`#${id}`, (element) => getComputedStyle(element).color), 'rgb(208, 204, 232)', id);
+  }
+  await page.close();
+});
+
+// The settings dialog's controls as the page draws them, in its own colours and not the engine's.
+function readSettingsControls(page) {
+  return page.evaluate(() => {
+    const style = (element) => {
+      const s = getComputedStyle(element);
+      const box = element.getBoundingClientRect();
+      return {
+        appearance: s.appearance,
+        colorScheme: s.colorScheme,
+        background: s.backgroundColor,
+        image: s.backgroundImage.startsWith('url("data:image/svg+xml,') ? 'svg' : s.backgroundImage,
+        border: s.borderTopColor,
+        color: s.color,
+        accent: s.accentColor,
+        size: [box.width, box.height],
+      };
+    };
+    const [off, on] = [...document.querySelectorAll('.settings-control input[type="checkbox"]')].map(style);
+    const { accent, size, ...select } = style(document.querySelector('.settings-control select'));
+    return { select, off: { ...off, color: undefined }, on: { ...on, color: undefined } };
+  });
+}
+
+test('the settings dialog draws its option list and check box in the page\'s colours', async () => {
+  const page = await openLayout();
+  await page.evaluate(() => {
+    for (const id of ['settings-overlay', 'settings-modal']) document.getElementById(id).classList.remove('settings-hidden');
+    document.getElementById('settings-modal-body').innerHTML = `
+      <div class="settings-row"><span class="settings-label">L</span><span class="settings-control">
+        <select><option>日本語</option><option>English</option></select></span></div>
+      <div class="settings-row"><span class="settings-label">D</span><span class="settings-control">
+        <input type="checkbox"></span></div>
+      <div class="settings-row"><span class="settings-label">E</span><span class="settings-control">
+        <input type="checkbox" checked></span></div>`;
+  });
+  const seen = await readSettingsControls(page);
+  assert.deepEqual(seen.select, {
+    appearance: 'none',
+    colorScheme: 'dark',
+    background: 'rgba(30, 24, 60, 0.85)',
+    image: 'svg',
+    border: 'rgba(139, 108, 255, 0.2)',
+    color: 'rgb(208, 204, 232)',
+  });
+  const box = { appearance: 'none', colorScheme: 'dark', accent: 'rgb(139, 108, 255)', size: [14, 14], color: undefined };
+  assert.deepEqual(seen.off, { ...box, background: 'rgba(30, 24, 60, 0.85)', image: 'none', border: 'rgba(139, 108, 255, 0.5)' });
+  assert.deepEqual(seen.on, { ...box, background: 'rgb(139, 108, 255)', image: 'svg', border: 'rgb(139, 108, 255)' });
+  await page.close();
+});
+
 test('row buttons show only while their row is hovered, except a hidden layer\'s visibility button', async () => {
   const page = await openLayout();
   await page.evaluate(() => {
