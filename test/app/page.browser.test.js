@@ -4,6 +4,7 @@ import test, { before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { countLitPixels, useEditorPage } from '../support/browser.js';
 import { chainLevel, nestedChain } from '../support/nested-chain.js';
+import { hostileDocument } from '../support/hostile-documents.js';
 
 const openEditor = useEditorPage({ before, after });
 
@@ -392,5 +393,34 @@ test('a 2,000-deep autosave starts the page; the panels show what they can, say 
   });
   assert.deepEqual(depths, [depth + 1, depth + 1], 'the document and its autosave keep every level');
   assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
+
+test('an autosave of three nested layers each repeated 40 times starts, lists its layers and stays editable', async () => {
+  const { text } = hostileDocument('three nested layers each repeated 40 times');
+  const page = await openEditor({
+    viewport: { width: 640, height: 400 },
+    init: `if (!sessionStorage.getItem('seeded')) {
+      sessionStorage.setItem('seeded', '1');
+      localStorage.setItem('lumivex-autosave-nivo', ${JSON.stringify(text)});
+    }`,
+  });
+  const started = await page.evaluate(() => ({
+    rows: [...document.querySelectorAll('#layer-panel-body .lp-layer-name')].map((name) => name.textContent),
+    drawn: window.__lumivex.viewer.currentCircle !== null,
+    repeats: JSON.parse(localStorage.getItem('lumivex-autosave-nivo')).layers[0].children[0].repeat.count,
+  }));
+  assert.ok(started.rows.includes('arcanix-1') && started.rows.some((row) => row.includes('a')), started.rows.join());
+  assert.deepEqual([started.drawn, started.repeats], [true, 40], 'assembled, and the document is kept whole');
+  assert.ok(page.errors.length > 0);
+  for (const error of page.errors) assert.match(error, /^\[ArcanixAssembler\] Error creating layer a:/);
+
+  // One copy of the outer layer fits: the figure draws at the next edit.
+  await page.evaluate(() => {
+    const { state, rebuild } = window.__lumivex;
+    state.config.layers[0].children[0].repeat.count = 1;
+    rebuild();
+  });
+  assert.ok((await countLitPixels(page, '#viewer-panel canvas')) > 300, 'the figure is drawn');
   await page.context().close();
 });

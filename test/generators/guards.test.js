@@ -18,7 +18,11 @@ import {
   createSegmentedRing,
   createSpirograph,
   createStarPolygon,
+  MAX_LOOP_COUNT,
+  MAX_SPIROGRAPH_RESOLUTION,
 } from '../../web/generators/index.js';
+import { PARAM_RANGES } from '../../web/editor/param-ranges.js';
+import { STYLE_SELECTORS, styleRows } from '../../web/editor/style-tables.js';
 import { color, drawables, points } from './support.js';
 
 const c = color();
@@ -32,7 +36,7 @@ const bounded = [
   ['hexagram vertices', (v) => createHexagram(1, c, v)],
   ['star points', (v) => createStarPolygon(1, c, v, 2)],
   ['flower petals', (v) => createFlower(1, c, v)],
-  ['spirograph resolution', (v) => createSpirograph(0.8, 0.2, 0.4, c, v)],
+  ['spirograph resolution', (v) => createSpirograph(0.8, 0.2, 0.4, c, v), MAX_SPIROGRAPH_RESOLUTION],
   ['rune ring count', (v) => createRuneRing(1, v, c)],
   ['box rune ring count', (v) => createBoxRuneRing(1, v, c)],
   ['rune bits count', (v) => createRuneBits(1, v, c)],
@@ -41,24 +45,28 @@ const bounded = [
   ['rising orbs count', (v) => createRisingOrbs(v, 1, 0.1, c)],
 ];
 
-const hostile = [
+const hostile = (limit) => [
   ['Infinity from a JSON file', JSON.parse('1e999')],
-  ['far above any slider', 100001],
+  ['one above its limit', limit + 1],
+  ['100000', 100000],
   ['a huge number', 1e12],
   ['NaN', NaN],
   ['a text that is no number', 'lots'],
 ];
 
-for (const [name, build] of bounded) {
-  for (const [what, value] of hostile) {
+for (const [name, build, limit = MAX_LOOP_COUNT] of bounded) {
+  for (const [what, value] of hostile(limit)) {
     test(`${name} of ${what} throws a clear error instead of looping`, () => {
       assert.throws(() => build(value), (error) => {
         assert.ok(error instanceof Error);
-        assert.match(error.message, /must be a finite number no greater than 100000/);
+        assert.match(error.message, new RegExp(`must be a finite number no greater than ${limit}, got `));
         return true;
       });
     });
   }
+  test(`${name} at its limit of ${limit} still builds`, () => {
+    assert.doesNotThrow(() => build(limit));
+  });
 }
 
 // A clamp that raises the bound to its minimum leaves nothing unbounded.
@@ -81,14 +89,44 @@ test('an unclamped count of minus Infinity throws', () => {
   assert.throws(() => createPolygonOutline(1, -Infinity, c), /finite number/);
 });
 
-// The spirograph walks 50 turns, so its bound is on the points of all turns.
-test('a spirograph resolution just inside the point bound builds; just outside throws', () => {
-  assert.equal(points(createSpirograph(0.8, 0.2, 0.4, c, 2000)).length, 100001);
-  assert.throws(() => createSpirograph(0.8, 0.2, 0.4, c, 2001), /finite number/);
+// The spirograph walks 50 turns of its resolution.
+test('a spirograph at its resolution limit draws 50 turns of it', () => {
+  assert.equal(points(createSpirograph(0.8, 0.2, 0.4, c, MAX_SPIROGRAPH_RESOLUTION)).length, 50 * MAX_SPIROGRAPH_RESOLUTION + 1);
 });
 
-test('a loop bound of exactly 100000 still builds', () => {
-  assert.equal(points(createPolygonOutline(1, 100000, c)).length, 100001);
+test('a polygon at the loop limit has one point more than its sides', () => {
+  assert.equal(points(createPolygonOutline(1, MAX_LOOP_COUNT, c)).length, MAX_LOOP_COUNT + 1);
+});
+
+// Count fields of the editor's sliders, with the limit of the loop each one drives.
+const COUNT_SLIDERS = [
+  ['sides', MAX_LOOP_COUNT],
+  ['count', MAX_LOOP_COUNT],
+  ['tickCount', MAX_LOOP_COUNT],
+  ['segments', MAX_LOOP_COUNT],
+  ['petals', MAX_LOOP_COUNT],
+  ['vertices', MAX_LOOP_COUNT],
+  ['points', MAX_LOOP_COUNT],
+  ['resolution', MAX_SPIROGRAPH_RESOLUTION],
+];
+
+function sliderMaxima(field) {
+  const maxima = [];
+  if (Object.hasOwn(PARAM_RANGES, field)) maxima.push(PARAM_RANGES[field].max);
+  for (const [type, { styles }] of Object.entries(STYLE_SELECTORS)) {
+    for (const style of styles) {
+      for (const row of styleRows(type, style) ?? []) if (row.field === field && row.max !== undefined) maxima.push(row.max);
+    }
+  }
+  return maxima;
+}
+
+test('every loop limit is near ten times the largest slider value that drives it', () => {
+  for (const limit of [MAX_LOOP_COUNT, MAX_SPIROGRAPH_RESOLUTION]) {
+    const fields = COUNT_SLIDERS.filter(([, own]) => own === limit).map(([field]) => field);
+    const largest = Math.max(...fields.flatMap(sliderMaxima));
+    assert.ok(largest * 10 <= limit && limit <= largest * 12, `limit ${limit}, largest slider ${largest}`);
+  }
 });
 
 const absentCounts = [

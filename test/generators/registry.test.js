@@ -115,5 +115,6 @@ test('every builder and helper is exported by name', () => {
     'createMaskCircle', 'createLightPillar', 'createBurstRays', 'createRisingOrbs',
   ];
   for (const name of names) assert.equal(typeof generators[name], 'function', name);
-  assert.deepEqual(Object.keys(generators).sort(), [...names, 'COMPONENT_FACTORIES'].sort());
+  const limits = ['MAX_LOOP_COUNT', 'MAX_SPIROGRAPH_RESOLUTION'];
+  assert.deepEqual(Object.keys(generators).sort(), [...names, 'COMPONENT_FACTORIES', ...limits].sort());
 });

@@ -16,9 +16,7 @@ import {
   resolveSpeedScale,
 } from './layer-animations.js';
 import { MOVING_ENTRANCES, applyEasing, makeDeploy, makeDrawOn, makeFadeIn, makeMove, makeOrbit } from './entrances.js';
-
-// Copies beyond this would stall the page for minutes; such a layer is reported and skipped.
-const MAX_REPEAT_COUNT = 100000;
+import { chargeParts, copiesRefusal, createBudget, refuseWhenSpent, repeatRefusal, usage } from './budget.js';
 
 function hasMaskLayer(layers) {
   if (!Array.isArray(layers)) return false;
@@ -36,6 +34,11 @@ export class ArcanixAssembler {
     this.config = null;
     // Opacities from before a circle's fade-in zeroed them, so later readers keep a real base.
     this._preFadeOpacity = new WeakMap();
+    this._budget = createBudget();
+  }
+
+  _reportSkipped(layer, error) {
+    console.error(`[ArcanixAssembler] Error creating layer ${layer.id}:`, error);
   }
 
   assemble(config) {
@@ -45,6 +48,7 @@ export class ArcanixAssembler {
     this.animations = [];
     this.config = config;
     this._preFadeOpacity = new WeakMap();
+    this._budget = createBudget();
 
     const rootTheme = this._resolveLayerTheme(isRecord(config) ? config : null, null);
     const activeMaskRef = this._containsMaskLayer(layers) ? 1 : 0;
@@ -72,12 +76,12 @@ export class ArcanixAssembler {
     if (!isRecord(layer) || layer.visible === false) return [];
     const repeat = recordOrNull(layer.repeat);
     const repeated = repeat !== null && Number.isFinite(repeat.count) && repeat.count > 1;
-    if (repeated && repeat.count > MAX_REPEAT_COUNT) {
-      const error = new Error(`repeat count ${repeat.count} is above ${MAX_REPEAT_COUNT}`);
-      console.error(`[ArcanixAssembler] Error creating layer ${layer.id}:`, error);
+    const copies = repeated ? repeat.count : 1;
+    const refusal = repeated ? repeatRefusal(this._budget, layer, copies) : null;
+    if (refusal) {
+      this._reportSkipped(layer, refusal);
       return [];
     }
-    const copies = repeated ? repeat.count : 1;
     const theme = this._resolveLayerTheme(layer, parentTheme);
     const key = `${layer.type}_${layer.style}`;
     const isMask = key === 'Effect_MaskCircle';
@@ -88,8 +92,26 @@ export class ArcanixAssembler {
     const entrance = isCircle ? recordOrNull(layer.containerAnimation) : null;
     const background = isCircle ? recordOrNull(layer.circleBackground) : null;
     const objects = [];
+    // Where this layer began, to take back the first copy's registrations and draw order numbers
+    // when the copies turn out too costly.
+    const start = {
+      used: usage(this._budget),
+      animations: this.animations.length,
+      masks: maskContext.maskRenderOrder,
+      contents: maskContext.contentRenderOrder,
+    };
 
     for (let i = 0; i < copies; i += 1) {
+      if (i === 1) {
+        const tooCostly = copiesRefusal(this._budget, start.used, Math.ceil(copies) - 1);
+        if (tooCostly) {
+          this.animations.length = start.animations;
+          maskContext.maskRenderOrder = start.masks;
+          maskContext.contentRenderOrder = start.contents;
+          this._reportSkipped(layer, tooCostly);
+          return [];
+        }
+      }
       const object = this._createLayerObject(layer, theme);
       if (!object) continue;
       this._applyTransform(object, layer.transform);
@@ -169,10 +191,13 @@ export class ArcanixAssembler {
     }
     const colour = resolveLayerColour(layer, theme);
     try {
+      refuseWhenSpent(this._budget);
       const object = this._invokeFactory(builder, key, recordOrEmpty(layer.params), colour);
-      return object && object.isObject3D ? object : null;
+      if (!object || !object.isObject3D) return null;
+      chargeParts(this._budget, object);
+      return object;
     } catch (error) {
-      console.error(`[ArcanixAssembler] Error creating layer ${layer.id}:`, error);
+      this._reportSkipped(layer, error);
       return null;
     }
   }

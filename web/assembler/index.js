@@ -1,2 +1,3 @@
 export { ArcanixAssembler } from './assembler.js';
 export { resetAnimState } from './anim-state.js';
+export { ASSEMBLY_BUDGET } from './budget.js';

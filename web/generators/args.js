@@ -2,9 +2,15 @@
 // unnormalised (hand-edited or imported files), so every builder reads its
 // arguments through these.
 
-// A builder never walks more than this many steps in one loop; no editor
-// slider comes near it, and a larger value can only come from a broken file.
-export const MAX_LOOP_COUNT = 100000;
+// The most steps one loop of a builder may take: about ten times the largest count an editor
+// slider sets (128 polygon sides; 120 glyphs, ticks or particles), so what the editor makes stays
+// far inside while a count from a file cannot stall the page. It also holds a filled polygon's
+// triangulation, which grows with the square of its corners, to milliseconds.
+export const MAX_LOOP_COUNT = 1500;
+
+// The spirograph's slider sets points per turn (up to 720) for all of its 50 turns; its limit is
+// ten times that slider, 360,001 points at most, which the assembly's vertex budget also counts.
+export const MAX_SPIROGRAPH_RESOLUTION = 7200;
 
 // null counts as absent wherever the builder has a default.
 export function orDefault(value, fallback) {
@@ -22,13 +28,11 @@ export function asOptions(options) {
 // it would: -Infinity keeps both `k < n` and `k <= n` false, so the layer draws
 // nothing while its children still draw. Returns the bound the loop compares against.
 // `given` is the value as it came, named in the error where a clamp made NaN of it.
-export function checkLoopBound(bound, builder, what, given = bound) {
+export function checkLoopBound(bound, builder, what, given = bound, limit = MAX_LOOP_COUNT) {
   if (bound === undefined || bound === null) return -Infinity;
   const n = Number(bound);
-  if (!Number.isFinite(n) || n > MAX_LOOP_COUNT) {
-    throw new Error(
-      `${builder}: ${what} must be a finite number no greater than ${MAX_LOOP_COUNT}, got ${String(given)}`,
-    );
+  if (!Number.isFinite(n) || n > limit) {
+    throw new Error(`${builder}: ${what} must be a finite number no greater than ${limit}, got ${String(given)}`);
   }
   return n;
 }

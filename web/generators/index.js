@@ -1,3 +1,4 @@
+export { MAX_LOOP_COUNT, MAX_SPIROGRAPH_RESOLUTION } from './args.js';
 export { createGlowMaterial } from './materials.js';
 export {
   createRingBand,

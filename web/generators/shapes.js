@@ -1,5 +1,5 @@
 import { Group, Mesh, Shape, ShapeGeometry, Vector3 } from 'three';
-import { asOptions, checkLoopBound, orDefault } from './args.js';
+import { MAX_SPIROGRAPH_RESOLUTION, asOptions, checkLoopBound, orDefault } from './args.js';
 import { createDashedLine, createGlowMaterial, createSolidOutline } from './materials.js';
 
 const TWO_PI = Math.PI * 2;
@@ -127,9 +127,9 @@ export function writeSpirographPoints(target, R, r, d, n, last) {
 }
 
 export function createSpirograph(R, r, d, color, resolution, dashed, dashSize, gapSize) {
-  const n = Math.max(60, Math.floor(orDefault(resolution, 360)));
-  // The loop runs over every point of all turns, so that is what is bounded.
-  const last = checkLoopBound(SPIROGRAPH_TURNS * n, 'createSpirograph', 'point count (50 turns of the resolution)', resolution);
+  const res = Math.max(60, Math.floor(orDefault(resolution, 360)));
+  const n = checkLoopBound(res, 'createSpirograph', 'resolution', resolution, MAX_SPIROGRAPH_RESOLUTION);
+  const last = SPIROGRAPH_TURNS * n;
   const points = writeSpirographPoints(new Float32Array((last + 1) * 3), R, r, d, n, last);
   return curveLine(points, color, 0.5, dashed, dashSize, gapSize);
 }

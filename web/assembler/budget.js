@@ -1,0 +1,87 @@
+// The work one assembly may do. A file can multiply loops with repeats, nested repeats included,
+// far past what any figure needs; every object and vertex a builder makes is counted here, kept
+// or not, and the layer that would go past the budget is skipped. The budget is about four times
+// the heaviest layer the sliders can make (120 box glyphs repeated 16 times, 5,267 objects; a
+// spirograph of 720 points a turn repeated 16 times, 576,016 vertices) and fifty to a hundred
+// times the densest preset (214 objects, 37,753 vertices).
+import { MAX_LOOP_COUNT } from '../generators/index.js';
+import { isRecord, recordOrNull } from './values.js';
+
+export const ASSEMBLY_BUDGET = Object.freeze({ objects: 20000, vertices: 2000000 });
+
+export function createBudget(limits = ASSEMBLY_BUDGET) {
+  return { maxObjects: limits.objects, maxVertices: limits.vertices, objects: 0, vertices: 0, least: new WeakMap() };
+}
+
+// The copy count of a layer's repeat (2.5 makes three copies), 1 when it is not repeated.
+export function copyCount(layer) {
+  const repeat = recordOrNull(layer.repeat);
+  return repeat !== null && Number.isFinite(repeat.count) && repeat.count > 1 ? Math.ceil(repeat.count) : 1;
+}
+
+// The fewest objects a shown layer makes: one per copy of itself and of every shown layer below.
+function leastObjects(budget, layer) {
+  if (!isRecord(layer) || layer.visible === false) return 0;
+  if (budget.least.has(layer)) return budget.least.get(layer);
+  let perCopy = 1;
+  if (Array.isArray(layer.children)) {
+    for (const child of layer.children) perCopy += leastObjects(budget, child);
+  }
+  const least = copyCount(layer) * perCopy;
+  budget.least.set(layer, least);
+  return least;
+}
+
+function spentText(budget) {
+  return `the document's budget of ${budget.maxObjects} objects and ${budget.maxVertices} vertices`;
+}
+
+// Why a repeated layer cannot be built at all, before any of it is: too many copies for a loop,
+// or more objects than the budget has left. Null when it may be tried.
+export function repeatRefusal(budget, layer, copies) {
+  if (copies > MAX_LOOP_COUNT) {
+    return new Error(`repeat count ${layer.repeat.count} is above ${MAX_LOOP_COUNT}`);
+  }
+  const least = leastObjects(budget, layer);
+  if (least > budget.maxObjects - budget.objects) {
+    return new Error(`${copies} copies make at least ${least} objects, beyond ${spentText(budget)}`);
+  }
+  return null;
+}
+
+export function usage(budget) {
+  return { objects: budget.objects, vertices: budget.vertices };
+}
+
+// After the first copy of a repeated layer: whether the copies left, each as costly as the first,
+// would go past the budget. Null when they fit.
+export function copiesRefusal(budget, since, copiesLeft) {
+  const objects = (budget.objects - since.objects) * copiesLeft;
+  const vertices = (budget.vertices - since.vertices) * copiesLeft;
+  if (objects > budget.maxObjects - budget.objects || vertices > budget.maxVertices - budget.vertices) {
+    return new Error(`${copiesLeft + 1} copies of ${objects / copiesLeft} objects and ${vertices / copiesLeft} vertices go beyond ${spentText(budget)}`);
+  }
+  return null;
+}
+
+export function isSpent(budget) {
+  return budget.objects >= budget.maxObjects || budget.vertices >= budget.maxVertices;
+}
+
+// Counts a builder's object (every node, and the points each mesh or line draws) and throws when
+// the document has gone past its budget with it.
+export function chargeParts(budget, object) {
+  object.traverse((node) => {
+    budget.objects += 1;
+    if (node.isMesh || node.isLine || node.isPoints) {
+      budget.vertices += node.geometry?.getAttribute('position')?.count ?? 0;
+    }
+  });
+  if (budget.objects > budget.maxObjects || budget.vertices > budget.maxVertices) {
+    throw new Error(`the layer goes beyond ${spentText(budget)}`);
+  }
+}
+
+export function refuseWhenSpent(budget) {
+  if (isSpent(budget)) throw new Error(`${spentText(budget)} is spent`);
+}
