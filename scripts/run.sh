@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the page and the desktop shell and starts the editor.
+# Builds the page and the program (no tests) in build/run and starts the editor.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
@@ -9,5 +9,9 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
 fi
 bash scripts/install-deps.sh
 bash scripts/build-page.sh
-bash scripts/build-native.sh
-exec build/native/src/app/lumivex-nivo
+# Configured once; the build itself re-runs the configuration when a CMake file changes.
+if [ ! -f build/run/CMakeCache.txt ]; then
+  cmake -S . -B build/run -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
+fi
+cmake --build build/run -j "$(nproc)"
+exec build/run/src/app/lumivex-nivo

@@ -4,7 +4,24 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build-page.sh
-npx vite build -c vite.test-pages.config.js --logLevel warn
-node scripts/run-node-tests.js test
-bash scripts/build-native.sh
+
+# The native build needs only dist/: it runs beside the page tests, at a lower priority so the
+# browser tests keep their pace.
+mkdir -p build
+nice -n 10 bash scripts/build-native.sh >build/native-build.log 2>&1 &
+native=$!
+
+page_status=0
+npx vite build -c vite.test-pages.config.js --logLevel warn &&
+  node scripts/run-node-tests.js test || page_status=$?
+
+native_status=0
+wait "$native" || native_status=$?
+cat build/native-build.log
+if [ "$native_status" -ne 0 ]; then
+  echo "make test: the native build failed" >&2
+  exit "$native_status"
+fi
+[ "$page_status" -eq 0 ] || exit "$page_status"
+
 (cd build/native && ctest --output-on-failure -j "$(nproc)")

@@ -6,7 +6,6 @@
 #include <openssl/evp.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -17,12 +16,14 @@
 #include <vector>
 
 #include "tools/cpp_literal.h"
+#include "tools/write_if_changed.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using lumivex::tools::cpp_bytes;
 using lumivex::tools::cpp_string;
+using lumivex::tools::write_if_changed;
 
 constexpr int kWindowBits = 22;
 
@@ -99,7 +100,9 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < files.size(); ++i) {
       std::vector<std::uint8_t> bytes = read_file(files[i]);
       std::vector<std::uint8_t> stream = compress(bytes);
-      std::string key = "/" + fs::relative(files[i], root).generic_string();
+      // Appended rather than "/" + path: GCC 12 at -O3 warns falsely (-Wrestrict) on the latter.
+      std::string key = "/";
+      key += fs::relative(files[i], root).generic_string();
       data << "// " << key << ": " << bytes.size() << " bytes, stored " << stream.size() << "\n"
            << "constexpr std::uint8_t kAsset" << i << "[] = {\n"
            << cpp_bytes(stream) << "};\n";
@@ -118,13 +121,7 @@ int main(int argc, char** argv) {
         << "lumivex::PageAssetTable lumivex::embedded_page_assets() {\n"
         << "  lumivex::PageAssetTable table;\n"
         << table.str() << "  return table;\n}\n";
-    std::string tmp = std::string(argv[2]) + ".tmp";
-    {
-      std::ofstream file(tmp, std::ios::binary);
-      file << out.str();
-      if (!file) throw std::runtime_error("cannot write " + tmp);
-    }
-    if (std::rename(tmp.c_str(), argv[2]) != 0) throw std::runtime_error("cannot write output");
+    write_if_changed(argv[2], out.str());
   } catch (const std::exception& e) {
     std::cerr << "page assets: " << e.what() << "\n";
     return 1;

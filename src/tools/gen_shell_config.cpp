@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tools/cpp_literal.h"
+#include "tools/write_if_changed.h"
 
 namespace {
 
@@ -253,13 +254,7 @@ int main(int argc, char** argv) {
         << "#include <optional>\n#include <string>\n#include <utility>\n\n"
         << "#include \"core/app_config.h\"\n#include \"core/permissions.h\"\n\n"
         << app_configuration(app, root) << capability(cap);
-    std::string tmp = std::string(argv[3]) + ".tmp";
-    {
-      std::ofstream file(tmp, std::ios::binary);
-      file << out.str();
-      if (!file) throw std::runtime_error("cannot write " + tmp);
-    }
-    if (std::rename(tmp.c_str(), argv[3]) != 0) throw std::runtime_error("cannot write output");
+    lumivex::tools::write_if_changed(argv[3], out.str());
   } catch (const std::exception& e) {
     std::cerr << "shell-config: " << e.what() << "\n";
     return 1;
