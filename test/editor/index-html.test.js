@@ -194,6 +194,7 @@ test('the style sheet styles every class the page code toggles or creates', () =
     '.library-item-thumb', '.library-item-info', '.library-item-name', '.library-item-date',
     '.library-item-actions', '.library-item:hover .library-item-actions', '.library-item-actions button',
     '.library-item-actions .delete-btn:hover', '.library-item-name-input',
+    '.storage-notice', '.storage-notice.restored', '.storage-notice[hidden]',
     '.lp-ax-header', '.lp-ax-header.selected', '.lp-child-row', '.lp-child-row.selected', '.lp-collapse-btn',
     '.lp-type-icon', '.lp-layer-name', '.lp-icon-btn', '.lp-icon-btn.del:hover', '.lp-icon-btn.vis-off',
     '.lp-children', '.lp-grandchildren', '.lp-children.collapsed', '.lp-grandchildren.collapsed', '.lp-empty',

@@ -46,15 +46,15 @@ const EXPECTED_KEYS = [
   'deeperLayersHidden',
   'invalidJson', 'invalidConfig', 'libraryTitle', 'libraryNew', 'librarySave', 'libraryEmpty',
   'libraryRename', 'libraryDuplicate', 'libraryDelete', 'libraryDeleteConfirm',
-  'newProjectConfirm',
+  'newProjectConfirm', 'autosaveFailed', 'autosaveRestored', 'librarySaveFailed',
 ];
 
-test('both tables hold exactly the 200 interface keys', () => {
+test('both tables hold exactly the 203 interface keys', () => {
   const dictionary = createTextDictionary();
-  assert.equal(new Set(EXPECTED_KEYS).size, 200);
+  assert.equal(new Set(EXPECTED_KEYS).size, 203);
   for (const language of ['ja', 'en']) {
     const keys = Object.keys(dictionary[language]);
-    assert.equal(keys.length, 200, language);
+    assert.equal(keys.length, 203, language);
     assert.deepEqual(new Set(keys), new Set(EXPECTED_KEYS), language);
   }
 });

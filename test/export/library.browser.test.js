@@ -224,7 +224,7 @@ test('the library survives a reload, with no entry active', async () => {
   await page.context().close();
 });
 
-test('a storage that refuses writes logs the failure and the list shows what is stored', async () => {
+test('a storage that refuses writes tells the user and leaves the active entry, title and list', async () => {
   const page = await openEditor({
     init: () => {
       Storage.prototype.setItem = () => {
@@ -232,16 +232,70 @@ test('a storage that refuses writes logs the failure and the list shows what is 
       };
     },
   });
+  const alerts = [];
+  page.on('dialog', async (dialog) => {
+    alerts.push([dialog.type(), dialog.message()]);
+    await dialog.accept();
+  });
   const warned = page.waitForEvent('console', { predicate: (msg) => msg.text().startsWith('[Library] save failed') });
   await page.click('#library-save-btn');
   await warned;
   const seen = await page.evaluate(() => ({
     empty: document.getElementById('library-empty') !== null,
-    active: typeof window.__lumivex.state._activeLibraryId,
+    active: window.__lumivex.state._activeLibraryId,
     title: document.title,
   }));
-  assert.deepEqual(seen, { empty: true, active: 'string', title: `新規アルカニクス - ${APP_TITLE}` });
+  assert.deepEqual(seen, { empty: true, active: null, title: APP_TITLE });
+  assert.equal(alerts.length, 1);
+  assert.equal(alerts[0][0], 'alert');
+  assert.match(alerts[0][1], /^ライブラリに保存できませんでした/);
   assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
+
+// Fills the storage with filler items until not one more character fits.
+const fillStorage = (page) =>
+  page.evaluate(() => {
+    let chunk = 'x'.repeat(1 << 20);
+    let refused = null;
+    for (let count = 0; chunk.length > 0; ) {
+      try {
+        localStorage.setItem(`filler-${count}`, chunk);
+        count += 1;
+      } catch (error) {
+        refused = error.name;
+        chunk = chunk.slice(0, chunk.length >> 1);
+      }
+    }
+    return refused;
+  });
+
+test('a save into a storage filled to its quota is told, and the stored entry, its title and the list stay', async () => {
+  const page = await openEditor();
+  const alerts = [];
+  page.on('dialog', async (dialog) => {
+    alerts.push(dialog.message());
+    await dialog.accept();
+  });
+  await setDocumentName(page, 'A');
+  await page.click('#library-save-btn');
+  const before = await panel(page);
+  assert.equal(await fillStorage(page), 'QuotaExceededError');
+
+  // Overwriting the active entry with a document far longer than the first one: it cannot fit.
+  await setDocumentName(page, `A${' and more'.repeat(4000)}`);
+  await page.keyboard.press('Control+s');
+  assert.deepEqual(await panel(page), before);
+  // A new entry, told in English this time.
+  await page.evaluate(() => {
+    window.__lumivex.state.language = 'en';
+    window.__lumivex.state._activeLibraryId = 'lib_gone';
+  });
+  await page.click('#library-save-btn');
+  assert.deepEqual(await panel(page), { ...before, activeId: 'lib_gone' });
+  assert.equal(alerts.length, 2);
+  assert.ok(alerts[0].startsWith('ライブラリに保存できませんでした'), alerts[0]);
+  assert.ok(alerts[1].startsWith('Could not save to the library'), alerts[1]);
   await page.context().close();
 });
 

@@ -78,3 +78,8 @@ test('a throwing storage gives the defaults and drops every write', () => {
   assert.doesNotThrow(() => saveDeveloperModeToStorage(true, throwingStorage));
   assert.doesNotThrow(() => saveConfigToStorage(createBlankConfig('ja'), throwingStorage));
 });
+
+test('writing the autosave answers whether it was kept', () => {
+  assert.equal(saveConfigToStorage(createBlankConfig('ja'), memoryStorage()), true);
+  assert.equal(saveConfigToStorage(createBlankConfig('ja'), throwingStorage), false);
+});

@@ -117,6 +117,18 @@ test('every accessor tolerates a storage that throws, or none at all', () => {
   }
 });
 
+test('writeJson answers whether the value was kept', () => {
+  const cyclic = {};
+  cyclic.self = cyclic;
+  const cases = [
+    ['a working storage', memoryStorage(), { a: 1 }, true],
+    ['a full or refusing storage', throwingStorage, { a: 1 }, false],
+    ['no storage', null, { a: 1 }, false],
+    ['a value that cannot be serialised', memoryStorage(), cyclic, false],
+  ];
+  for (const [label, storage, value, kept] of cases) assert.equal(writeJson(storage, 'k', value), kept, label);
+});
+
 test('removeStoredItem removes the key', () => {
   const storage = memoryStorage({ k: 'v', other: 'w' });
   removeStoredItem(storage, 'k');

@@ -22,6 +22,7 @@ import {
   refreshParamsPanel,
 } from '../editor/index.js';
 import {
+  createAutosaveNotice,
   loadConfigFromStorage,
   loadDeveloperModeFromStorage,
   loadLanguageFromStorage,
@@ -105,7 +106,10 @@ export function startApp(win = window) {
   const autosave = loadConfigFromStorage();
   if (autosave) state.config = normalizeConfigArcanixs(autosave);
 
-  const saveConfig = () => saveConfigToStorage(state.config);
+  // Every autosave write, the layer list's own included, tells the notice whether it was kept.
+  const autosaveNotice = createAutosaveNotice({ document: win.document, t });
+  const keepAutosave = (config) => autosaveNotice.report(saveConfigToStorage(config));
+  const saveConfig = () => keepAutosave(state.config);
   const recordHistory = () => pushHistory(history, state.config);
   const rebuild = createRebuild({ viewer, state, saveConfig, recordHistory });
   setMainPanelDependencies({ state, viewer, clearStaleSelection });
@@ -153,7 +157,7 @@ export function startApp(win = window) {
     moveLayerDown,
     duplicateLayerInArray,
     removeLayerFromArray,
-    saveConfigToStorage,
+    saveConfigToStorage: keepAutosave,
     pushHistory: recordHistory,
   });
   setParamPanelDependencies({ t, rebuild, updateLayersGUI, layerFolderOpenState });

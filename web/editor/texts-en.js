@@ -225,4 +225,9 @@ export const EN_TEXTS = {
   libraryDelete: 'Delete',
   libraryDeleteConfirm: 'Remove this design from library?',
   newProjectConfirm: 'Your current edits will be discarded. Create a new project?',
+  autosaveFailed:
+    "Autosave failed: the browser's storage is full or unavailable, so this work is not being saved. To keep it, export the project file (💾 Project › Export .json).",
+  autosaveRestored: 'Autosave works again: your work is being saved.',
+  librarySaveFailed:
+    "Could not save to the library: the browser's storage is full or unavailable. The library is unchanged; export the project file to keep your work.",
 };

@@ -20,6 +20,7 @@ export {
   saveConfigToStorage,
   loadConfigFromStorage,
 } from './settings-storage.js';
+export { createAutosaveNotice } from './autosave-notice.js';
 export { isDesktopHost, saveFile, openTextFile, dataURLtoBytes, resolveConfirm } from './file-bridge.js';
 export {
   getPngBackgroundSuffix,

@@ -44,12 +44,23 @@ export function loadLibrary() {
   return readLibraryArray(getPageStorage(), LIBRARY_STORAGE_KEY);
 }
 
+// Answers whether the library was kept; a failure is logged, not thrown.
 export function saveLibrary(library) {
   try {
     writeLibraryArray(getPageStorage(), LIBRARY_STORAGE_KEY, library);
+    return true;
   } catch (error) {
     console.warn(`${LOG_TAG} save failed`, error);
+    return false;
   }
+}
+
+// A library action whose write failed says so and changes nothing else in the page: the
+// stored library is still the old one.
+function storeLibrary(library) {
+  if (saveLibrary(library)) return true;
+  globalThis.alert(deps().t('librarySaveFailed'));
+  return false;
 }
 
 export function saveToLibrary() {
@@ -71,7 +82,7 @@ export function saveToLibrary() {
     nowIso: now,
     fallbackName: fallbackName(),
   });
-  saveLibrary(result.library);
+  if (!storeLibrary(result.library)) return;
   state._activeLibraryId = result.activeLibraryId;
   renderLibraryPanel();
   updateWindowTitle(result.savedName);
@@ -91,8 +102,8 @@ export function loadFromLibrary(id) {
 
 export function deleteFromLibrary(id) {
   const { state } = deps();
-  saveLibrary(removeLibraryEntry(loadLibrary(), id));
-  if (state._activeLibraryId === id) {
+  const kept = storeLibrary(removeLibraryEntry(loadLibrary(), id));
+  if (kept && state._activeLibraryId === id) {
     state._activeLibraryId = null;
     updateWindowTitle(null);
   }
@@ -100,16 +111,16 @@ export function deleteFromLibrary(id) {
 }
 
 export function duplicateInLibrary(id) {
-  saveLibrary(duplicateLibraryEntry({ library: loadLibrary(), entryId: id, nowIso: nowIso(), fallbackName: fallbackName() }));
+  storeLibrary(duplicateLibraryEntry({ library: loadLibrary(), entryId: id, nowIso: nowIso(), fallbackName: fallbackName() }));
   renderLibraryPanel();
 }
 
 export function renameInLibrary(id, newName) {
   const { state } = deps();
   const result = renameLibraryEntry(loadLibrary(), id, newName, nowIso());
-  saveLibrary(result.library);
+  const kept = storeLibrary(result.library);
   renderLibraryPanel();
-  if (state._activeLibraryId === id && result.name) updateWindowTitle(result.name);
+  if (kept && state._activeLibraryId === id && result.name) updateWindowTitle(result.name);
 }
 
 const pad2 = (n) => String(n).padStart(2, '0');

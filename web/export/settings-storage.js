@@ -30,9 +30,9 @@ export function saveDeveloperModeToStorage(enabled, storage = getPageStorage()) 
   writeFlag(storage, DEVELOPER_MODE_STORAGE_KEY, enabled);
 }
 
-// Writes the given document as the autosave.
+// Writes the given document as the autosave; answers whether it was kept.
 export function saveConfigToStorage(config, storage = getPageStorage()) {
-  writeJson(storage, AUTOSAVE_STORAGE_KEY, config);
+  return writeJson(storage, AUTOSAVE_STORAGE_KEY, config);
 }
 
 // The autosaved document, repaired, or null when none (or nothing usable) is stored.

@@ -25,11 +25,14 @@ function getItem(storage, key) {
   }
 }
 
+// Whether the text was kept: a full or disabled storage keeps nothing.
 function setItem(storage, key, text) {
+  if (!storage) return false;
   try {
-    if (storage) storage.setItem(key, text);
+    storage.setItem(key, text);
+    return true;
   } catch {
-    // a full or disabled storage simply keeps nothing
+    return false;
   }
 }
 
@@ -50,14 +53,15 @@ export function writeFlag(storage, key, value) {
   setItem(storage, key, value ? '1' : '0');
 }
 
+// Never throws; answers whether the value was kept, for callers that must tell the user.
 export function writeJson(storage, key, value) {
   let text;
   try {
     text = JSON.stringify(value);
   } catch {
-    return; // cyclic or BigInt values cannot be kept
+    return false; // cyclic or BigInt values cannot be kept
   }
-  if (typeof text === 'string') setItem(storage, key, text);
+  return typeof text === 'string' && setItem(storage, key, text);
 }
 
 export function readJson(storage, key) {

@@ -1,0 +1,93 @@
+// The autosave over a local storage really filled to its quota in Chromium: the user is told
+// in the page, once per failing streak, that the work is not being kept, and told again when
+// it is kept once more.
+import test, { before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { useEditorPage } from '../support/browser.js';
+
+const openEditor = useEditorPage({ before, after });
+
+// Fills the storage with filler items until not one more character fits.
+const fillStorage = (page) =>
+  page.evaluate(() => {
+    let chunk = 'x'.repeat(1 << 20);
+    let count = 0;
+    let refused = null;
+    while (chunk.length > 0) {
+      try {
+        localStorage.setItem(`filler-${count}`, chunk);
+        count += 1;
+      } catch (error) {
+        refused = error.name;
+        chunk = chunk.slice(0, chunk.length >> 1);
+      }
+    }
+    return refused;
+  });
+
+const emptyFiller = (page) =>
+  page.evaluate(() => {
+    for (const key of Object.keys(localStorage)) if (key.startsWith('filler-')) localStorage.removeItem(key);
+  });
+
+// An edit that makes the document longer, so its autosave needs more room than the last one.
+const edit = (page, name) =>
+  page.evaluate((value) => {
+    const { state, rebuild } = window.__lumivex;
+    state.config.name = value;
+    rebuild();
+    return JSON.parse(localStorage.getItem('lumivex-autosave-nivo')).name;
+  }, name);
+
+const notice = (page) =>
+  page.evaluate(() => {
+    const node = document.querySelector('.storage-notice');
+    if (!node || node.hidden) return null;
+    const box = node.getBoundingClientRect();
+    return { text: node.textContent, visible: box.width > 0 && box.height > 0 };
+  });
+
+test('a full storage is told once per failing streak, and the recovery is told too, in both languages', async () => {
+  const page = await openEditor();
+  assert.equal(await notice(page), null, 'nothing to tell while saving works');
+  assert.equal(await fillStorage(page), 'QuotaExceededError');
+
+  assert.equal(await edit(page, 'a longer name than before'), '新規アルカニクス', 'the autosave was not kept');
+  const told = await notice(page);
+  assert.ok(told?.visible);
+  assert.ok(told.text.includes('自動保存できません') && told.text.includes('プロジェクトファイルを書き出して'), told.text);
+
+  // Put away by the user, it stays away while the streak lasts.
+  await page.click('.storage-notice');
+  assert.equal(await notice(page), null);
+  await edit(page, 'a still longer name than before');
+  assert.equal(await notice(page), null, 'told once per streak');
+
+  await emptyFiller(page);
+  assert.equal(await edit(page, 'kept again'), 'kept again');
+  assert.ok((await notice(page))?.text.includes('自動保存が再開しました'));
+
+  await page.evaluate(() => (window.__lumivex.state.language = 'en'));
+  await fillStorage(page);
+  await edit(page, 'kept again, and then a longer name');
+  const english = await notice(page);
+  assert.ok(english?.text.includes('Autosave failed') && english.text.includes('export the project file'), 'a new streak is told again');
+  await emptyFiller(page);
+  await edit(page, 'kept');
+  assert.ok((await notice(page))?.text.includes('Autosave works again'));
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
+
+test('a storage that refuses every write tells from the start that nothing is kept', async () => {
+  const page = await openEditor({
+    init: () => {
+      Storage.prototype.setItem = () => {
+        throw new DOMException('denied', 'SecurityError');
+      };
+    },
+  });
+  assert.ok((await notice(page))?.text.includes('自動保存できません'));
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});

@@ -1,0 +1,16 @@
+import test from 'node:test';
+import assert from 'node:assert/strict';
+import { nextAutosaveNotice } from '../../web/export/autosave-notice.js';
+
+test('the user is told once when autosaving starts failing and once when it works again', () => {
+  // Autosave outcomes in a row, and the notice each of them shows.
+  const outcomes = [true, false, false, false, true, true, false, true];
+  const shown = [null, 'failed', null, null, 'restored', null, 'failed', 'restored'];
+  let failing = false;
+  const seen = outcomes.map((kept) => {
+    const next = nextAutosaveNotice(failing, kept);
+    failing = next.failing;
+    return next.show;
+  });
+  assert.deepEqual(seen, shown);
+});
