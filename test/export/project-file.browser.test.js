@@ -119,6 +119,38 @@ test('a file that is not JSON shows the invalid-JSON alert in the interface lang
   }
 });
 
+test('a file that starts with a byte order mark imports in the browser and through the desktop shell', async () => {
+  const text = `\uFEFF${JSON.stringify({ name: 'Marked', layers: [] })}`;
+  // The browser path: the chosen file's bytes begin with EF BB BF.
+  const page = await openEditor();
+  await importText(page, text);
+  await page.waitForFunction(() => window.__lumivex.state.config.name === 'Marked');
+  assert.deepEqual(page.dialogs, []);
+  await page.context().close();
+
+  // The shell path: the native read answers the text with its mark, as the file holds it.
+  const shell = await openEditorPage({
+    init: `window.__lumivexBridge = {
+      label: 'main',
+      invoke(cmd) {
+        if (cmd === 'plugin:dialog|open') return Promise.resolve('/home/user/marked.json');
+        if (cmd === 'read_text_file') return Promise.resolve(${JSON.stringify(text)});
+        return Promise.resolve(null);
+      },
+    };`,
+  });
+  const alerts = [];
+  shell.on('dialog', async (dialog) => {
+    alerts.push(dialog.message());
+    await dialog.accept();
+  });
+  await clickProjectButton(shell, 'JSONを読み込み');
+  await shell.waitForFunction(() => window.__lumivex.state.config.name === 'Marked');
+  assert.deepEqual(alerts, []);
+  assert.deepEqual(shell.errors, []);
+  await shell.context().close();
+});
+
 test('clearing the saved data starts the blank document, keeps the library, and undo brings the edit back', async () => {
   const page = await openEditor();
   await page.click('#library-save-btn'); // the edited document becomes a library entry

@@ -134,6 +134,25 @@ test('text that is not JSON shows the invalid-JSON text of the current language 
   }
 });
 
+test('one byte order mark before the JSON is skipped; a second one makes the text invalid', async () => {
+  const document = JSON.stringify({ name: 'Marked', layers: [] });
+  const cases = [
+    ['\uFEFF' + document, 'Marked', []],
+    ['\uFEFF\uFEFF' + document, null, ['JSONの形式が不正です']],
+  ];
+  for (const [openText, name, alerts] of cases) {
+    const env = installProject({ openText });
+    try {
+      const before = env.state.config.name;
+      await importJSON();
+      assert.equal(env.state.config.name, name ?? before);
+      assert.deepEqual(env.alerts, alerts);
+    } finally {
+      env.restore();
+    }
+  }
+});
+
 test('a failure while applying the file shows the configuration error with its message', async () => {
   const cases = [
     [new Error('layer tree broken'), 'Configuration error after JSON import\nlayer tree broken'],

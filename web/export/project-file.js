@@ -20,10 +20,15 @@ export function exportJSON() {
   return saveFile(text, projectFileName(state.config), JSON_FILTERS);
 }
 
-// Parsing is kept apart from applying so that a bad file never touches the document.
+const BYTE_ORDER_MARK = '\uFEFF';
+
+// Parsing is kept apart from applying so that a bad file never touches the document. The
+// native read hands over a file's text as stored, byte order mark included (a browser's file
+// reader drops it), so one leading mark is skipped on every road.
 export function parseProjectText(text) {
+  const json = text.startsWith(BYTE_ORDER_MARK) ? text.slice(1) : text;
   try {
-    return { ok: true, value: JSON.parse(text) };
+    return { ok: true, value: JSON.parse(json) };
   } catch (error) {
     return { ok: false, error };
   }
