@@ -23,6 +23,7 @@ test('the state starts with the documented values, in field order', () => {
     'developerMode',
     '_activeLibraryId',
     '_selectedLayerId',
+    '_selectedLayerRecord',
   ]);
   assert.equal(state.config, config);
   assert.equal(state.addArcanix, addArcanix);
@@ -32,7 +33,7 @@ test('the state starts with the documented values, in field order', () => {
   );
   assert.deepEqual([state.pngBoostMinOpacity, state.pngBoostAdditiveCap, state.pngFrameCount, state.pngDuration], [0.3, 0.8, 30, 4]);
   assert.deepEqual([state.dragMode, state.stackSpacing, state.developerMode], [false, 1.5, true]);
-  assert.deepEqual([state._activeLibraryId, state._selectedLayerId], [null, null]);
+  assert.deepEqual([state._activeLibraryId, state._selectedLayerId, state._selectedLayerRecord], [null, null, null]);
 });
 
 test('every action field takes its place among the values', () => {

@@ -334,3 +334,87 @@ test('layers typed or named by inherited names show the default icon, select and
   assert.deepEqual(page.errors, []);
   await page.context().close();
 });
+
+// Two circles "c" and, in the first, two sibling rings "d" (files and older documents have them).
+const TWINS = {
+  type: 'custom',
+  name: 'twins',
+  layers: [
+    circle('c', [band('d', { displayName: 'first' }), band('d', { params: { innerRadius: 0.2, outerRadius: 0.3 } })], {
+      displayName: 'one',
+    }),
+    circle('c', [band('e')], { displayName: 'two' }),
+  ],
+};
+
+const nth = (page, selector, index) => page.locator(`#layer-panel-body ${selector}`).nth(index);
+
+test('with two rows of one id, every row action acts on the record its row was drawn for', async () => {
+  const page = await openEditor(TWINS);
+  const doc = async () => (await read(page)).config.layers;
+
+  // Selecting the second "d" marks only its row and opens its own folder.
+  await nth(page, '.lp-child-row', 1).click();
+  let list = await readList(page);
+  assert.deepEqual(list.map((r) => r.selected), [false, false, true, false, false]);
+  const outer = await page.evaluate(() => {
+    const controller = [...document.querySelectorAll('#gui-container .controller')].find(
+      (c) => c.querySelector('.name')?.textContent === 'outerRadius',
+    );
+    return controller?.querySelector('input')?.value;
+  });
+  assert.equal(outer, '0.3', 'the folder shows the second record');
+  // Selecting the first "d" moves the mark; a second click on it clears the selection.
+  await nth(page, '.lp-child-row', 0).click();
+  assert.deepEqual((await readList(page)).map((r) => r.selected), [false, true, false, false, false]);
+  await nth(page, '.lp-child-row', 0).click();
+  assert.deepEqual((await readList(page)).map((r) => r.selected), [false, false, false, false, false]);
+
+  // The second circle "c": select, move up, copy and delete act on it.
+  await nth(page, '.lp-ax-header', 1).click();
+  assert.deepEqual((await readList(page)).map((r) => r.selected), [false, false, false, true, false]);
+  await nth(page, '.lp-ax-header', 1).locator('.lp-icon-btn', { hasText: '▲' }).click();
+  assert.deepEqual((await doc()).map((c) => c.displayName), ['two', 'one']);
+  list = await readList(page);
+  assert.deepEqual(list.map((r) => [r.name, r.selected]), [
+    ['two', true],
+    ['e', false],
+    ['one', false],
+    ['d', false],
+    ['d', false],
+  ]);
+  await nth(page, '.lp-ax-header', 1).locator('.lp-icon-btn', { hasText: '📋' }).click();
+  assert.deepEqual((await doc()).map((c) => c.displayName), ['two', 'one', 'one']);
+  assert.match((await doc())[2].id, /^c_copy_/);
+
+  // Deleting the second "d" of the circle "one" leaves the first one and the selection.
+  await nth(page, '.lp-child-row', 2).locator('.lp-icon-btn', { hasText: '×' }).click();
+  const one = (await doc())[1];
+  assert.deepEqual(one.children.map((d) => d.displayName ?? null), ['first']);
+  assert.equal((await read(page)).selected, 'c');
+  assert.deepEqual((await readList(page)).filter((r) => r.selected).map((r) => r.name), ['two']);
+
+  // The eye of the remaining "d" hides that record.
+  await nth(page, '.lp-child-row', 1).locator('.lp-icon-btn', { hasText: '👁' }).click();
+  assert.deepEqual((await doc())[1].children.map((d) => d.visible), [false]);
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
+
+test('moving the second of two sibling rows of one id moves that record', async () => {
+  const page = await openEditor(TWINS);
+  await nth(page, '.lp-child-row', 1).locator('.lp-icon-btn', { hasText: '▲' }).click();
+  const children = (await read(page)).config.layers[0].children;
+  assert.deepEqual(children.map((d) => d.displayName ?? null), [null, 'first']);
+  await nth(page, '.lp-child-row', 0).locator('.lp-icon-btn', { hasText: '📋' }).click();
+  const copied = (await read(page)).config.layers[0].children;
+  assert.deepEqual(copied.map((d) => d.displayName ?? null), [null, null, 'first']);
+  assert.match(copied[1].id, /^d_copy_/);
+  // Renaming the second circle "c" names that one.
+  await nth(page, '.lp-ax-header', 1).locator('.lp-layer-name').dblclick();
+  await page.locator('#layer-panel-body input').fill('renamed');
+  await page.locator('#layer-panel-body input').press('Enter');
+  assert.deepEqual((await read(page)).config.layers.map((c) => c.displayName), ['one', 'renamed']);
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});

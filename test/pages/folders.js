@@ -47,9 +47,10 @@ const updateLayersGUI = () => {
 setParamPanelDependencies({ t, rebuild, updateLayersGUI, layerFolderOpenState: openState });
 setLayerFolderDependencies({
   state,
-  removeLayerFromArray: (array, id) => {
-    calls.push(`remove:${id}`);
-    const index = array.findIndex((layer) => layer.id === id);
+  // The folders hand over the record itself.
+  removeLayerFromArray: (array, record) => {
+    calls.push(`remove:${record.id}`);
+    const index = array.indexOf(record);
     if (index >= 0) array.splice(index, 1);
     return index >= 0;
   },

@@ -27,6 +27,8 @@ const FIELD_ORDER = [
   'developerMode',
   '_activeLibraryId',
   '_selectedLayerId',
+  // Which of the records with the selected id was picked in the layer list (null: the first).
+  '_selectedLayerRecord',
 ];
 
 export const ACTION_FIELDS = [
@@ -61,6 +63,7 @@ export function createState({ language, config, developerMode, actions = {} }) {
     developerMode: developerMode === true,
     _activeLibraryId: null,
     _selectedLayerId: null,
+    _selectedLayerRecord: null,
   };
   const state = {};
   for (const field of FIELD_ORDER) {

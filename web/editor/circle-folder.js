@@ -140,7 +140,7 @@ export function buildCircleFolder(folder, circle, holdingArray, key) {
   // Top-level circles are deleted from the layer list.
   if (holdingArray !== state.config?.layers) {
     addButton(folder, t('deleteLayer'), () => {
-      removeLayerFromArray(holdingArray, circle.id);
+      removeLayerFromArray(holdingArray, circle);
       rebuildAndRefresh();
     });
   }

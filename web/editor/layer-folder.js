@@ -144,7 +144,8 @@ function buildDrawableFolder(folder, layer, holdingArray, key, level) {
   buildAnimationControls(animationFolder, layer.animation);
 
   addButton(folder, t('deleteLayer'), () => {
-    layerFolderContext().removeLayerFromArray(holdingArray, layer.id);
+    // The record itself: its holding array may hold others with the same id.
+    layerFolderContext().removeLayerFromArray(holdingArray, layer);
     rebuildAndRefresh();
   });
 

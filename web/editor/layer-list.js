@@ -1,5 +1,6 @@
 // The layer list: one entry per circle with its layers nested below, redrawn whole after
 // every change. It reaches the application only through its dependency record.
+import { findSelectedLayer } from '../model/index.js';
 
 // {t, state, rebuild, updateLayersGUI, selectLayerAndRefreshGUI, isArcanixLayer,
 //  getArcanixDisplayName, normalizeConfigArcanixs, createBlankConfig, moveLayerUp,
@@ -21,6 +22,10 @@ const TYPE_ICONS = { Ring: '◌', Shape: '⬡', Rune: '✦', Effect: '✨' };
 // this the names have no room left, and a file may nest thousands of levels, which would
 // also nest the page's elements as deep. The deepest row shown says that more lie below.
 export const LAYER_LIST_MAX_LEVELS = 16;
+
+// The selected record while the list is drawn: only its row is marked, even when other
+// records share its id.
+let shownSelection = null;
 
 export function setLayerPanelDependencies(record) {
   layerPanelDependencies = record;
@@ -85,11 +90,17 @@ function toggleVisibility(layer) {
   renderLayerPanel();
 }
 
-function deleteLayer(holdingArray, id) {
+// Rows act on the record they were drawn for, not on the first record with its id.
+function deleteLayer(holdingArray, layer) {
   const { state, removeLayerFromArray } = deps();
-  removeLayerFromArray?.(holdingArray, id);
-  if (state && state._selectedLayerId === id) state._selectedLayerId = null;
+  const wasSelected = state ? selectedRecord(state) === layer : false;
+  removeLayerFromArray?.(holdingArray, layer);
+  if (wasSelected) state._selectedLayerId = null;
   refreshAfterTreeEdit();
+}
+
+function selectedRecord(state) {
+  return findSelectedLayer(state.config?.layers, state._selectedLayerId, state._selectedLayerRecord);
 }
 
 function rowButtons(layer, holdingArray) {
@@ -100,18 +111,18 @@ function rowButtons(layer, holdingArray) {
       toggleVisibility(layer),
     ),
     createIconButton('▲', t('moveUp'), '', () => {
-      moveLayerUp?.(holdingArray, layer.id);
+      moveLayerUp?.(holdingArray, layer);
       refreshAfterTreeEdit();
     }),
     createIconButton('▼', t('moveDown'), '', () => {
-      moveLayerDown?.(holdingArray, layer.id);
+      moveLayerDown?.(holdingArray, layer);
       refreshAfterTreeEdit();
     }),
     createIconButton('📋', t('duplicateLayer'), '', () => {
-      duplicateLayerInArray?.(holdingArray, layer.id);
+      duplicateLayerInArray?.(holdingArray, layer);
       refreshAfterTreeEdit();
     }),
-    createIconButton('×', t('deleteLayer'), 'del', () => deleteLayer(holdingArray, layer.id)),
+    createIconButton('×', t('deleteLayer'), 'del', () => deleteLayer(holdingArray, layer)),
   ];
 }
 
@@ -130,7 +141,7 @@ function foldToggle(layer, withChildren, folded) {
 function renderEntry(layer, isCircle) {
   const withChildren = hasChildren(layer);
   const folded = layerPanelCollapsed[layer.id] === true;
-  const selected = deps().state?._selectedLayerId === layer.id;
+  const selected = shownSelection === layer;
   const entry = element('div');
   const row = element('div', isCircle ? 'lp-ax-header' : 'lp-child-row');
   if (selected) row.classList.add('selected');
@@ -170,7 +181,7 @@ function appendChildren(entry, layer, blockClass, folded, level) {
 function finishEntry(parts, layer, holdingArray, blockClass, level) {
   const { entry, row, withChildren, folded } = parts;
   for (const button of rowButtons(layer, holdingArray)) row.appendChild(button);
-  row.addEventListener('click', () => deps().selectLayerAndRefreshGUI?.(layer.id));
+  row.addEventListener('click', () => deps().selectLayerAndRefreshGUI?.(layer.id, layer));
   entry.appendChild(row);
   if (withChildren) appendChildren(entry, layer, blockClass, folded, level);
   return entry;
@@ -208,6 +219,7 @@ export function renderLayerPanel() {
   if (title) title.textContent = t('layers');
   body.replaceChildren();
   const layers = drawableLayers(state);
+  shownSelection = selectedRecord(state);
   const circles = layers.filter(isArcanixLayer);
   if (circles.length === 0) {
     body.appendChild(element('div', 'lp-empty', t('noLayers')));

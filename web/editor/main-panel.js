@@ -3,7 +3,8 @@
 // page-side refresh calls and the removal of a layer with its effect on the selection and
 // on the stored folder states.
 import GUI from 'lil-gui';
-import { flattenLayers, removeLayerById, walkLayers } from '../model/index.js';
+import { findHoldingArray, findSelectedLayer, removeLayerById, walkLayers } from '../model/index.js';
+import { isRecord } from './gui-values.js';
 import { updateSelectionHighlight } from '../viewer/index.js';
 import { t } from './text-lookup.js';
 import { renderLayerPanel } from './layer-list.js';
@@ -77,12 +78,25 @@ export function initGUI() {
   refreshParamsPanel();
 }
 
-export function selectLayerAndRefreshGUI(id) {
+// The selection is the id; `record`, when given (a row of the layer list), also names which
+// of the records with that id was picked, and the toggle compares that record.
+export function selectLayerAndRefreshGUI(id, record) {
   const state = currentState();
-  state._selectedLayerId = state._selectedLayerId === id ? null : id;
+  if (isRecord(record)) {
+    const again = selectedLayer(state) === record;
+    state._selectedLayerId = again ? null : id;
+    state._selectedLayerRecord = again ? null : record;
+  } else {
+    state._selectedLayerId = state._selectedLayerId === id ? null : id;
+    state._selectedLayerRecord = null;
+  }
   renderLayerPanel();
   refreshParamsPanel();
   highlightSelection();
+}
+
+function selectedLayer(state) {
+  return findSelectedLayer(state.config?.layers, state._selectedLayerId, state._selectedLayerRecord);
 }
 
 export function refreshParamsPanel() {
@@ -98,13 +112,15 @@ export function refreshParamsPanel() {
     return;
   }
   const layers = state.config?.layers;
-  const layer = flattenLayers(layers).find((record) => record.id === id);
+  const layer = selectedLayer(state);
+  // A picked record that left the document (undo, import) gives way to the first match.
+  if (state._selectedLayerRecord !== layer) state._selectedLayerRecord = null;
   if (!layer) {
     paramsFolder.close();
     return;
   }
   paramsFolder.open();
-  buildLayerFolder(layer, paramsFolder, findParentArray(id, layers), 'layers');
+  buildLayerFolder(layer, paramsFolder, findHoldingArray(layers, layer), 'layers');
 }
 
 export function updateLayersGUI() {
@@ -133,12 +149,25 @@ export function findParentArray(id, layers) {
   return null;
 }
 
-// Neither rebuilds nor refreshes: the callers do both afterwards.
-export function removeLayerFromArray(layers, id) {
+function subtreeHolds(root, target) {
+  if (root === target) return true;
+  for (const { record } of walkLayers(root.children)) {
+    if (record === target) return true;
+  }
+  return false;
+}
+
+// `target`: an id (the first match) or the record itself. Removing a record keeps the
+// selection unless the selected record goes with it. Neither rebuilds nor refreshes: the
+// callers do both afterwards.
+export function removeLayerFromArray(layers, target) {
   const state = currentState();
-  const { removed, nextSelectedLayerId } = removeLayerById(layers, id, state._selectedLayerId);
+  const byRecord = isRecord(target);
+  const selected = byRecord ? selectedLayer(state) : null;
+  const { removed, nextSelectedLayerId } = removeLayerById(layers, target, state._selectedLayerId);
   if (removed) {
-    state._selectedLayerId = nextSelectedLayerId;
+    if (!byRecord) state._selectedLayerId = nextSelectedLayerId;
+    else if (selected !== null && subtreeHolds(target, selected)) state._selectedLayerId = null;
     pruneFolderOpenState(layerFolderOpenState, state.config?.layers);
   }
   return removed;

@@ -18,7 +18,7 @@ export function paramPanel() {
 // The layer folders also need the live state (to tell a top-level circle) and the
 // removal that keeps the selection and the open states in step:
 //   state                 the application state
-//   removeLayerFromArray  (holding array, id) → removed
+//   removeLayerFromArray  (holding array, id or the record itself) → removed
 let layerFolderDependencies = null;
 
 export function setLayerFolderDependencies(record) {

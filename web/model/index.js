@@ -24,6 +24,8 @@ export {
 } from './style-defaults.js';
 export {
   flattenLayers,
+  findHoldingArray,
+  findSelectedLayer,
   walkLayers,
   layerSubtreeContains,
   moveLayerUp,

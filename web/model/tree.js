@@ -9,6 +9,12 @@ function hasId(record, id) {
   return isRecord(record) && isUsableId(id) && record.id === id;
 }
 
+// The layer operations take a target: an id (the first match in their search order) or the
+// record itself, which picks one among records that share an id.
+function isTarget(record, target) {
+  return isRecord(target) ? record === target : hasId(record, target);
+}
+
 // Depth-first pre-order over the records: yields {record, array, index, depth} (depth 0 for
 // the given array), each record before its children.
 export function* walkLayers(layers) {
@@ -73,7 +79,7 @@ export function layerSubtreeContains(layer, id) {
 // children in turn; a layer never leaves its sibling array.
 function moveLayer(layers, id, offset) {
   for (const array of walkArrays(layers)) {
-    const index = array.findIndex((record) => hasId(record, id));
+    const index = array.findIndex((record) => isTarget(record, id));
     const target = index + offset;
     if (index >= 0 && target >= 0 && target < array.length) {
       [array[index], array[target]] = [array[target], array[index]];
@@ -118,7 +124,7 @@ export function freeCopySuffix(sourceLayers, usedIds, now = Date.now()) {
 
 function findAndDuplicate(layers, id, suffixFor) {
   for (const array of walkArrays(layers)) {
-    const index = array.findIndex((record) => hasId(record, id));
+    const index = array.findIndex((record) => isTarget(record, id));
     if (index >= 0) {
       const copy = deepCopy(array[index]);
       suffixLayerIds(copy, suffixFor(array[index]));
@@ -142,7 +148,7 @@ export function duplicateLayerInArray(layers, id, suffix) {
 // Depth-first pre-order: each record, then its subtree, then the next sibling.
 export function removeLayerById(layers, id, selectedLayerId) {
   for (const { record, array, index } of walkLayers(layers)) {
-    if (!hasId(record, id)) continue;
+    if (!isTarget(record, id)) continue;
     const nextSelectedLayerId = layerSubtreeContains(record, selectedLayerId)
       ? null
       : selectedLayerId;
@@ -150,4 +156,25 @@ export function removeLayerById(layers, id, selectedLayerId) {
     return { removed: true, nextSelectedLayerId };
   }
   return { removed: false, nextSelectedLayerId: selectedLayerId };
+}
+
+// The selected record: the one the user picked when it is still in the tree under the
+// selected id, else the first record with that id; null without a usable id.
+export function findSelectedLayer(layers, id, picked) {
+  if (!isUsableId(id)) return null;
+  let first = null;
+  for (const { record } of walkLayers(layers)) {
+    if (record.id !== id) continue;
+    if (record === picked) return record;
+    first ??= record;
+  }
+  return first;
+}
+
+// The array that directly holds that very record, or null.
+export function findHoldingArray(layers, target) {
+  for (const { record, array } of walkLayers(layers)) {
+    if (record === target) return array;
+  }
+  return null;
 }
