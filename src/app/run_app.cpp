@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -81,7 +82,9 @@ void run_app_with(AppParts parts) {
   gtk::AppBuilder builder = gtk::default_app_builder();
   builder.services.push_back(gtk::dialog_service(std::move(parts.dialogs)));
   builder.services.push_back(gtk::fs_service());
-  builder.command_handler = handle_native_command;
+  builder.command_handler = [saves = std::make_shared<ChunkedSaves>()](CommandCall& call) {
+    return handle_native_command(call, *saves);
+  };
   builder.setup = [] { return ok_status(); };
   builder.page_loaded = std::move(parts.page_loaded);
 

@@ -148,8 +148,14 @@ Result<FileCommand> decode_file_command(std::string_view name, nlohmann::json ar
     if (!data) return Error{data.error()};
     auto append = bool_field(name, args, "append");
     if (!append) return Error{append.error()};
-    return FileCommand{
-        WriteBinaryFileChunkArgs{std::move(path).value(), std::move(data).value(), append.value()}};
+    std::optional<bool> last;
+    if (args.is_object() && args.contains("last")) {
+      auto given = bool_field(name, args, "last");
+      if (!given) return Error{given.error()};
+      last = given.value();
+    }
+    return FileCommand{WriteBinaryFileChunkArgs{std::move(path).value(), std::move(data).value(),
+                                                append.value(), last}};
   }
   if (name == "read_text_file") {
     auto path = path_field(name, args);

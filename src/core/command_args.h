@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -25,6 +26,8 @@ struct WriteBinaryFileChunkArgs {
   std::string path;
   std::vector<std::uint8_t> data;
   bool append = false;
+  // Absent: the piece goes straight to the target. Present: see ChunkedSaves.
+  std::optional<bool> last;
 };
 
 struct ReadTextFileArgs {

@@ -5,39 +5,18 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <filesystem>
 #include <system_error>
-
-#include "core/native_commands.h"
 
 namespace lumivex {
 namespace {
 
-// Closes a descriptor on every path out of a function.
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-  // Closes now so that a failing close can be reported.
-  int close() {
-    int rc = ::close(fd_);
-    fd_ = -1;
-    return rc;
-  }
+Error failure(std::string_view step, int errno_value) {
+  return Error{std::string(step) + " failed: " + os_message(errno_value)};
+}
 
- private:
-  int fd_;
-};
+}  // namespace
 
-// Writes every byte, retrying short and interrupted writes; 0 or the errno of the failure.
 int write_all(int fd, std::span<const std::uint8_t> bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
@@ -52,36 +31,6 @@ int write_all(int fd, std::span<const std::uint8_t> bytes) {
   return 0;
 }
 
-Error failure(std::string_view step, int errno_value) {
-  return Error{std::string(step) + " failed: " + os_message(errno_value)};
-}
-
-// Writes through a symbolic link to the file it names, as an in-place write would.
-std::string resolve_target(const std::string& path) {
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    char resolved[PATH_MAX];
-    if (::realpath(path.c_str(), resolved) != nullptr) return resolved;
-  }
-  return path;
-}
-
-mode_t new_file_mode(const std::string& target) {
-  struct stat st {};
-  if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return st.st_mode & 07777;
-  // Only the main thread runs file commands, so reading the mask this way is safe here.
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
-}
-
-void sync_folder(const std::string& folder) {
-  Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.valid()) ::fsync(dir.get());
-}
-
-}  // namespace
-
 std::string os_message(int errno_value) {
   return std::generic_category().message(errno_value) + " (os error " +
          std::to_string(errno_value) + ")";
@@ -95,35 +44,6 @@ Status ensure_parent_folder(const std::string& path) {
   std::error_code ec;
   std::filesystem::create_directories(parent, ec);
   if (ec) return failure("mkdir", ec.value());
-  return ok_status();
-}
-
-Status save_bytes_to_path(const std::string& path, std::span<const std::uint8_t> bytes) {
-  if (auto parent = ensure_parent_folder(path); !parent) return parent;
-
-  const std::string target = resolve_target(path);
-  // Replacing by rename would bypass a read-only file's protection, which an in-place write keeps.
-  if (::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0) {
-    return failure("write", errno);
-  }
-  std::filesystem::path folder = std::filesystem::path(target).parent_path();
-  std::string name = std::filesystem::path(target).filename().string();
-  std::string temp =
-      (folder.empty() ? std::string() : folder.string() + "/") + "." + name + ".lumivex-XXXXXX";
-
-  Fd fd(::mkostemp(temp.data(), O_CLOEXEC));
-  if (!fd.valid()) return failure("write", errno);
-
-  auto discard = [&](int errno_value) {
-    ::unlink(temp.c_str());
-    return Status(failure("write", errno_value));
-  };
-  if (::fchmod(fd.get(), new_file_mode(target)) != 0) return discard(errno);
-  if (int err = write_all(fd.get(), bytes); err != 0) return discard(err);
-  if (::fsync(fd.get()) != 0) return discard(errno);
-  if (fd.close() != 0) return discard(errno);
-  if (::rename(temp.c_str(), target.c_str()) != 0) return discard(errno);
-  sync_folder(folder.empty() ? "." : folder.string());
   return ok_status();
 }
 

@@ -9,10 +9,42 @@
 namespace lumivex {
 namespace {
 
+// At most this many saves in pieces stay open; a new one drops the first by path.
+constexpr std::size_t kMaxOpenSaves = 8;
+
+// A piece of a save that says whether it is the last: the pieces go to one FileSave, which
+// replaces the target only with the last piece. A failed piece drops its save.
+Status write_piece(ChunkedSaves& saves, const WriteBinaryFileChunkArgs& args) {
+  auto found = saves.open.find(args.path);
+  if (!args.append) {
+    if (found != saves.open.end()) saves.open.erase(found);
+    Result<FileSave> begun = FileSave::begin(args.path);
+    if (!begun) return Error{begun.error()};
+    if (int err = begun.value().add(args.data); err != 0) {
+      return Error{"write failed: " + os_message(err)};
+    }
+    if (*args.last) return begun.value().finish();
+    if (saves.open.size() >= kMaxOpenSaves) saves.open.erase(saves.open.begin());
+    saves.open.emplace(args.path, std::move(begun).value());
+    return ok_status();
+  }
+  if (found == saves.open.end()) {
+    return Error{"open append failed: no save of this file is under way"};
+  }
+  FileSave save = std::move(found->second);
+  saves.open.erase(found);
+  if (int err = save.add(args.data); err != 0) {
+    return Error{"append write failed: " + os_message(err)};
+  }
+  if (*args.last) return save.finish();
+  saves.open.emplace(args.path, std::move(save));
+  return ok_status();
+}
+
 // Null on success for the writing commands, the text for a read.
-Result<nlohmann::json> run(const FileCommand& command) {
+Result<nlohmann::json> run(const FileCommand& command, ChunkedSaves& saves) {
   return std::visit(
-      [](const auto& args) -> Result<nlohmann::json> {
+      [&saves](const auto& args) -> Result<nlohmann::json> {
         using Args = std::decay_t<decltype(args)>;
         Status status = ok_status();
         if constexpr (std::is_same_v<Args, SaveTextFileArgs>) {
@@ -22,8 +54,13 @@ Result<nlohmann::json> run(const FileCommand& command) {
         } else if constexpr (std::is_same_v<Args, SaveBinaryFileArgs>) {
           status = save_bytes_to_path(args.path, args.data);
         } else if constexpr (std::is_same_v<Args, WriteBinaryFileChunkArgs>) {
-          status = args.append ? append_bytes_to_path(args.path, args.data)
-                               : save_bytes_to_path(args.path, args.data);
+          if (args.last) {
+            status = write_piece(saves, args);
+          } else {
+            // Without `last` a piece goes straight to the target, as the page once sent them.
+            status = args.append ? append_bytes_to_path(args.path, args.data)
+                                 : save_bytes_to_path(args.path, args.data);
+          }
         } else {
           auto text = read_text_from_path(args.path);
           if (!text) return Error{text.error()};
@@ -45,7 +82,15 @@ void answer(CommandCall& call, Result<nlohmann::json> result) {
 
 }  // namespace
 
-bool handle_native_command(CommandCall& call) {
+Status save_bytes_to_path(const std::string& path, std::span<const std::uint8_t> bytes) {
+  Result<FileSave> save = FileSave::begin(path);
+  if (!save) return Error{save.error()};
+  if (save.value().in_place()) return write_in_place(path, bytes);
+  if (int err = save.value().add(bytes); err != 0) return Error{"write failed: " + os_message(err)};
+  return save.value().finish();
+}
+
+bool handle_native_command(CommandCall& call, ChunkedSaves& saves) {
   if (!is_file_command(call.command)) return false;
   // Callers sit behind C callbacks: nothing may escape from here.
   try {
@@ -53,7 +98,7 @@ bool handle_native_command(CommandCall& call) {
     if (!decoded) {
       answer(call, Error{decoded.error()});
     } else {
-      answer(call, run(decoded.value()));
+      answer(call, run(decoded.value(), saves));
     }
   } catch (const std::exception& e) {
     answer(call, Error{std::string("command ") + call.command + " failed: " + e.what()});

@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <span>
 #include <string>
 
+#include "core/file_save.h"
 #include "core/result.h"
 
 namespace lumivex {
@@ -19,14 +21,20 @@ struct CommandCall {
   std::function<void(std::string)> reject;
 };
 
+// Saves in pieces that are under way: write_binary_file_chunk with `last` false leaves its file's
+// save open here until the piece with `last` true. Kept for the life of the shell.
+struct ChunkedSaves {
+  std::map<std::string, FileSave> open;  // by target path
+};
+
 // Answers the four file commands (save_text_file, save_binary_file, write_binary_file_chunk,
 // read_text_file) and returns true; returns false at once for any other name, leaving the call
 // unanswered for the caller to report as unknown.
-bool handle_native_command(CommandCall& call);
+bool handle_native_command(CommandCall& call, ChunkedSaves& saves);
 
 // The whole-file write shared by save_text_file and save_binary_file. The bytes go to a temporary
 // file beside the target that replaces it only once it is complete on disk, so a failed write
-// leaves the previous file as it was.
+// leaves the previous file as it was (see FileSave for where it writes in place instead).
 Status save_bytes_to_path(const std::string& path, std::span<const std::uint8_t> bytes);
 
 }  // namespace lumivex

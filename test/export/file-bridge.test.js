@@ -64,19 +64,19 @@ const saveDialog = {
   options: { defaultPath: 'a.glb', filters: [{ name: 'GLB', extensions: ['glb'] }] },
 };
 
-test('bytes up to one piece go whole and longer bytes go in ordered pieces, each awaited', async () => {
+test('bytes up to one piece go whole and longer bytes go in ordered pieces, each awaited, the last marked', async () => {
   const page = await shellPage({});
   const cases = [
     [1, [{ cmd: 'save_binary_file', path: '/tmp/out.bin', data: { length: 1, first: 1, last: 1 } }]],
     [PIECE, [{ cmd: 'save_binary_file', path: '/tmp/out.bin', data: { length: PIECE, first: 1, last: 1 } }]],
     [PIECE + 1, [
-      { cmd: 'write_binary_file_chunk', path: '/tmp/out.bin', data: { length: PIECE, first: 1, last: 1 }, append: false },
-      { cmd: 'write_binary_file_chunk', path: '/tmp/out.bin', data: { length: 1, first: 2, last: 2 }, append: true },
+      { cmd: 'write_binary_file_chunk', path: '/tmp/out.bin', data: { length: PIECE, first: 1, last: 1 }, append: false, last: false },
+      { cmd: 'write_binary_file_chunk', path: '/tmp/out.bin', data: { length: 1, first: 2, last: 2 }, append: true, last: true },
     ]],
     [2 * PIECE + 5, [
-      { cmd: 'write_binary_file_chunk', path: '/tmp/out.bin', data: { length: PIECE, first: 1, last: 1 }, append: false },
-      { cmd: 'write_binary_file_chunk', path: '/tmp/out.bin', data: { length: PIECE, first: 2, last: 2 }, append: true },
-      { cmd: 'write_binary_file_chunk', path: '/tmp/out.bin', data: { length: 5, first: 3, last: 3 }, append: true },
+      { cmd: 'write_binary_file_chunk', path: '/tmp/out.bin', data: { length: PIECE, first: 1, last: 1 }, append: false, last: false },
+      { cmd: 'write_binary_file_chunk', path: '/tmp/out.bin', data: { length: PIECE, first: 2, last: 2 }, append: true, last: false },
+      { cmd: 'write_binary_file_chunk', path: '/tmp/out.bin', data: { length: 5, first: 3, last: 3 }, append: true, last: true },
     ]],
   ];
   for (const [length, writes] of cases) {

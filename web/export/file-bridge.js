@@ -28,10 +28,12 @@ async function saveBytes(invoke, path, bytes) {
     return;
   }
   try {
-    // Each piece waits for the previous answer so the pieces reach the file in order.
+    // Each piece waits for the previous answer so the pieces reach the file in order; the shell
+    // replaces the old file only once the last piece has come.
     for (let offset = 0; offset < bytes.length; offset += CHUNK_SIZE) {
-      const data = bytes.subarray(offset, Math.min(offset + CHUNK_SIZE, bytes.length));
-      await invoke('write_binary_file_chunk', { path, data, append: offset > 0 });
+      const end = Math.min(offset + CHUNK_SIZE, bytes.length);
+      const data = bytes.subarray(offset, end);
+      await invoke('write_binary_file_chunk', { path, data, append: offset > 0, last: end === bytes.length });
     }
   } catch (err) {
     console.warn(LOG_TAG, 'chunked save unavailable, fallback to single write:', err);

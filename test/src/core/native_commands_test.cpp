@@ -23,11 +23,12 @@ struct Answer {
   std::optional<std::string> error;
 };
 
-Answer call(const std::string& command, json args) {
+Answer call(const std::string& command, json args, ChunkedSaves* saves = nullptr) {
   Answer answer;
   CommandCall c{command, std::move(args), [&](json v) { answer.value = std::move(v); },
                 [&](std::string e) { answer.error = std::move(e); }};
-  answer.handled = handle_native_command(c);
+  ChunkedSaves none;
+  answer.handled = handle_native_command(c, saves != nullptr ? *saves : none);
   return answer;
 }
 
@@ -368,7 +369,8 @@ TEST(FileCommands, AnswersGoToTheCallOnce) {
                 {{"path", dir / "none"}},
                 [&](json) { ++resolved; },
                 [&](std::string) { ++rejected; }};
-  EXPECT_TRUE(handle_native_command(c));
+  ChunkedSaves saves;
+  EXPECT_TRUE(handle_native_command(c, saves));
   EXPECT_EQ(resolved + rejected, 1);
   EXPECT_EQ(rejected, 1);
 }

@@ -70,7 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                               ++answers;
                               rejected = error.rfind("bad argument `", 0) == 0;
                             }};
-  bool handled = lumivex::handle_native_command(call);
+  lumivex::ChunkedSaves saves;
+  bool handled = lumivex::handle_native_command(call, saves);
   check(handled == lumivex::is_file_command(name));
   check(handled ? answers == 1 && rejected : answers == 0);
   return 0;

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/result.h"
+
+namespace lumivex {
+
+// Temporary files of a save are named ".lumivex-nivo-save-XXXXXX.tmp" in the target's folder:
+// short whatever the target's name, and recognisable when a killed save leaves one behind.
+bool is_save_temp_name(std::string_view name);
+
+// One whole-file save under way. The bytes go to a temporary file beside the target that
+// replaces it only when the save is finished, so the old file stays whole until then. Where a
+// rename would change the file (a symbolic link, another owner or group, several hard links) or
+// the folder refuses a new file, the bytes are held and written in place when finished.
+// Dropping an unfinished save removes its temporary file.
+class FileSave {
+ public:
+  FileSave() = default;
+  FileSave(FileSave&& other) noexcept;
+  FileSave& operator=(FileSave&& other) noexcept;
+  FileSave(const FileSave&) = delete;
+  FileSave& operator=(const FileSave&) = delete;
+  ~FileSave();
+
+  // The parent-folder step, the removal of stale temporary files of ours in the folder, then the
+  // temporary file. Errors: "mkdir failed: {}", "write failed: {}".
+  static Result<FileSave> begin(const std::string& path);
+
+  bool in_place() const { return temp_.empty(); }
+  // 0 or the errno of the failed write.
+  int add(std::span<const std::uint8_t> bytes);
+  // Replaces the target (or writes it in place); "write failed: {}" on failure.
+  Status finish();
+
+ private:
+  void discard();
+
+  std::string target_;
+  std::string temp_;  // empty: written in place
+  int fd_ = -1;       // the temporary file, locked while the save is under way
+  std::vector<std::uint8_t> held_;
+};
+
+// Creates or truncates the file and writes every byte; "write failed: {}" on failure.
+Status write_in_place(const std::string& path, std::span<const std::uint8_t> bytes);
+
+}  // namespace lumivex

@@ -1,0 +1,224 @@
+// Saves keep the old file whole until the new one is complete, and leave nothing behind.
+#include "core/file_save.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/native_commands.h"
+#include "temp_dir.h"
+
+namespace lumivex {
+namespace {
+
+using nlohmann::json;
+
+std::optional<std::string> run(const std::string& command, json args, ChunkedSaves& saves) {
+  std::optional<std::string> error;
+  CommandCall c{command, std::move(args), [](json) {}, [&](std::string e) { error = e; }};
+  handle_native_command(c, saves);
+  return error;
+}
+
+json piece(const std::string& path, const std::string& text, bool append, bool last) {
+  return {{"path", path},
+          {"data", json::binary(std::vector<std::uint8_t>(text.begin(), text.end()))},
+          {"append", append},
+          {"last", last}};
+}
+
+std::vector<std::string> temps_in(const std::filesystem::path& folder) {
+  std::vector<std::string> found;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (is_save_temp_name(entry.path().filename().string())) {
+      found.push_back(entry.path().filename());
+    }
+  }
+  return found;
+}
+
+TEST(ChunkedSave, TheOldFileStaysWholeUntilTheLastPiece) {
+  TempDir dir;
+  const std::string path = dir / "model.glb";
+  spit(path, "old model");
+  ChunkedSaves saves;
+  ASSERT_FALSE(run("write_binary_file_chunk", piece(path, "new ", false, false), saves));
+  EXPECT_EQ(slurp(path), "old model");
+  ASSERT_FALSE(run("write_binary_file_chunk", piece(path, "glb ", true, false), saves));
+  EXPECT_EQ(slurp(path), "old model");
+  EXPECT_EQ(temps_in(dir.path()).size(), 1u);
+  ASSERT_FALSE(run("write_binary_file_chunk", piece(path, "done", true, true), saves));
+  EXPECT_EQ(slurp(path), "new glb done");
+  EXPECT_TRUE(temps_in(dir.path()).empty());
+  EXPECT_TRUE(saves.open.empty());
+}
+
+TEST(ChunkedSave, APieceWithoutItsStartFailsAndTouchesNothing) {
+  TempDir dir;
+  const std::string path = dir / "model.glb";
+  spit(path, "old");
+  ChunkedSaves saves;
+  EXPECT_EQ(run("write_binary_file_chunk", piece(path, "x", true, true), saves).value_or(""),
+            "open append failed: no save of this file is under way");
+  EXPECT_EQ(slurp(path), "old");
+  // A new start drops the earlier unfinished save of the same file.
+  ASSERT_FALSE(run("write_binary_file_chunk", piece(path, "a", false, false), saves));
+  ASSERT_FALSE(run("write_binary_file_chunk", piece(path, "b", false, false), saves));
+  ASSERT_FALSE(run("write_binary_file_chunk", piece(path, "c", true, true), saves));
+  EXPECT_EQ(slurp(path), "bc");
+  EXPECT_TRUE(temps_in(dir.path()).empty());
+}
+
+// The piece writer is killed at once after its pieces were answered, at any point of the save.
+TEST(ChunkedSave, KilledMidSaveTheOldFileSurvivesAndTheNextSaveClearsTheLeftover) {
+  TempDir dir;
+  const std::string path = dir / "figure.glb";
+  const std::string old_content(300000, 'o');
+  spit(path, old_content);
+  for (int kill_after = 1; kill_after <= 3; ++kill_after) {
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ChunkedSaves saves;
+      for (int i = 0; i < 4; ++i) {
+        if (run("write_binary_file_chunk", piece(path, std::string(100000, 'n'), i > 0, i == 3),
+                saves)) {
+          ::_exit(1);
+        }
+        if (i + 1 == kill_after) {
+          char signal_byte = 1;
+          if (::write(ready[1], &signal_byte, 1) != 1) ::_exit(1);
+          ::pause();
+        }
+      }
+      ::_exit(0);
+    }
+    ::close(ready[1]);
+    char got = 0;
+    ASSERT_EQ(::read(ready[0], &got, 1), 1);
+    ::close(ready[0]);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(slurp(path), old_content) << "killed after piece " << kill_after;
+  }
+  // A killed save leaves its temporary file, named as ours; each next save there removes it.
+  EXPECT_EQ(temps_in(dir.path()).size(), 1u);
+  ChunkedSaves saves;
+  ASSERT_FALSE(run("save_text_file", {{"path", dir / "other.json"}, {"content", "{}"}}, saves));
+  EXPECT_TRUE(temps_in(dir.path()).empty());
+  EXPECT_EQ(slurp(path), old_content);
+}
+
+TEST(ChunkedSave, AnotherSaveInTheFolderKeepsTheTemporaryFileOfASaveUnderWay) {
+  TempDir dir;
+  const std::string path = dir / "big.glb";
+  ChunkedSaves first;
+  ChunkedSaves second;
+  ASSERT_FALSE(run("write_binary_file_chunk", piece(path, "one", false, false), first));
+  ASSERT_FALSE(
+      run("save_binary_file", {{"path", dir / "small.png"}, {"data", json::array()}}, second));
+  ASSERT_FALSE(run("write_binary_file_chunk", piece(path, "two", true, true), first));
+  EXPECT_EQ(slurp(path), "onetwo");
+}
+
+TEST(FileSave, NamesOfUpTo255BytesSaveWholeAndInPieces) {
+  TempDir dir;
+  const std::string name = std::string(251, 'a') + ".glb";
+  ASSERT_EQ(name.size(), 255u);
+  const std::string japanese = [] {
+    std::string n;
+    for (int i = 0; i < 83; ++i) n += "ル";  // 249 bytes
+    return n + ".png";
+  }();
+  ChunkedSaves saves;
+  for (const std::string& file : {name, japanese}) {
+    const std::string path = dir / file;
+    ASSERT_FALSE(run("save_text_file", {{"path", path}, {"content", "whole"}}, saves)) << file;
+    EXPECT_EQ(slurp(path), "whole");
+    ASSERT_FALSE(run("write_binary_file_chunk", piece(path, "in ", false, false), saves));
+    ASSERT_FALSE(run("write_binary_file_chunk", piece(path, "pieces", true, true), saves));
+    EXPECT_EQ(slurp(path), "in pieces");
+  }
+}
+
+// Runs `body` in a child process without the superuser's rights over file modes.
+bool as_ordinary_user(const std::function<bool()>& body) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+    ::_exit(body() ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST(FileSave, AWritableFileInAFolderThatRefusesNewFilesIsWrittenInPlace) {
+  TempDir dir;
+  const std::filesystem::path folder = dir.path() / "locked";
+  std::filesystem::create_directory(folder);
+  const std::string path = folder / "figure.json";
+  spit(path, "old");
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown(dir.path().c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+  }
+  ::chmod(path.c_str(), 0644);
+  ::chmod(folder.c_str(), 0555);
+  const std::string chunked = folder / "figure.json";
+  EXPECT_TRUE(as_ordinary_user([&] {
+    ChunkedSaves saves;
+    if (run("save_text_file", {{"path", path}, {"content", "whole"}}, saves)) return false;
+    if (slurp(path) != "whole") return false;
+    if (run("write_binary_file_chunk", piece(chunked, "in ", false, false), saves)) return false;
+    if (slurp(path) != "whole") return false;  // held until the last piece
+    if (run("write_binary_file_chunk", piece(chunked, "pieces", true, true), saves)) return false;
+    return slurp(path) == "in pieces";
+  }));
+  ::chmod(folder.c_str(), 0755);
+  EXPECT_EQ(slurp(path), "in pieces");
+}
+
+TEST(FileSave, WhereARenameWouldChangeTheFileItIsWrittenInPlace) {
+  TempDir dir;
+  ChunkedSaves saves;
+  // Several hard links: every name sees the new content.
+  spit(dir / "linked.json", "old");
+  std::filesystem::create_hard_link(dir / "linked.json", dir / "other-name.json");
+  ASSERT_FALSE(run("save_text_file", {{"path", dir / "linked.json"}, {"content", "new"}}, saves));
+  EXPECT_EQ(slurp(dir / "other-name.json"), "new");
+  EXPECT_EQ(std::filesystem::hard_link_count(dir / "linked.json"), 2u);
+  // A dangling symbolic link stays a link and its target is created.
+  std::filesystem::create_symlink(dir / "target.png", dir / "link.png");
+  ASSERT_FALSE(run("write_binary_file_chunk", piece(dir / "link.png", "pi", false, false), saves));
+  ASSERT_FALSE(run("write_binary_file_chunk", piece(dir / "link.png", "ng", true, true), saves));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.png"));
+  EXPECT_EQ(slurp(dir / "target.png"), "ping");
+  // Another owner keeps the file.
+  if (::geteuid() == 0) {
+    spit(dir / "theirs.json", "old");
+    ASSERT_EQ(::chown((dir / "theirs.json").c_str(), 65534, 65534), 0);
+    ASSERT_FALSE(run("save_text_file", {{"path", dir / "theirs.json"}, {"content", "new"}}, saves));
+    struct stat st {};
+    ASSERT_EQ(::stat((dir / "theirs.json").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+    EXPECT_EQ(slurp(dir / "theirs.json"), "new");
+  }
+  EXPECT_TRUE(temps_in(dir.path()).empty());
+}
+
+}  // namespace
+}  // namespace lumivex
