@@ -207,6 +207,33 @@ test('duplicates go right after their source; deleting asks first and resets the
   await page.context().close();
 });
 
+test('a thumbnail is drawn only from a data:image/ source; any other shows the empty picture and asks for nothing', async () => {
+  const png = 'data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==';
+  const sources = [
+    png,
+    `${server.url}/probe-absolute.png`,
+    '/probe-relative.png',
+    `//127.0.0.1:${new URL(server.url).port}/probe-scheme-relative.png`,
+    'javascript:void 0',
+    'data:text/html,<b>x</b>',
+    'file:///etc/hostname',
+    42,
+  ];
+  const library = sources.map((thumbnail, i) => ({ id: `lib_${i}`, name: `E${i}`, thumbnail, config: { name: `E${i}`, layers: [] } }));
+  const page = await openEditor({
+    init: `if (!localStorage.getItem('arcanix-library')) localStorage.setItem('arcanix-library', ${JSON.stringify(JSON.stringify(library))});`,
+  });
+  // The list was drawn at start-up, before a listener could be put on the page: the page's own
+  // record of what it fetched tells.
+  await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => setTimeout(done, 200))));
+  const seen = await page.evaluate(() => ({
+    shown: [...document.querySelectorAll('#library-list .library-item-thumb')].map((img) => img.getAttribute('src')),
+    fetched: performance.getEntriesByType('resource').map((entry) => entry.name).filter((name) => name.includes('probe')),
+  }));
+  assert.deepEqual(seen, { shown: [png, '', '', '', '', '', '', ''], fetched: [] });
+  await page.context().close();
+});
+
 test('the library survives a reload, with no entry active', async () => {
   const page = await openEditor();
   await setDocumentName(page, 'Kept');

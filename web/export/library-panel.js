@@ -150,11 +150,17 @@ function actionButton(doc, label, title, onClick, className) {
   return button;
 }
 
+// Only an inline picture: a stored library may come from elsewhere, and any other source would
+// make the page ask a server (or a file) for it.
+function thumbnailSource(thumbnail) {
+  return typeof thumbnail === 'string' && thumbnail.startsWith('data:image/') ? thumbnail : '';
+}
+
 function renderRow(doc, entry, activeId, t) {
   const name = displayName(entry);
   const row = element(doc, 'div', entry.id === activeId ? 'library-item active' : 'library-item');
   const thumb = element(doc, 'img', 'library-item-thumb');
-  thumb.src = typeof entry.thumbnail === 'string' ? entry.thumbnail : '';
+  thumb.src = thumbnailSource(entry.thumbnail);
   thumb.alt = name;
   thumb.draggable = false;
   const info = element(doc, 'div', 'library-item-info');
