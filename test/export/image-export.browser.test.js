@@ -129,6 +129,41 @@ test('many captures release their renderers: the viewer keeps its context and go
   await page.context().close();
 });
 
+// A GPU whose drawing buffers stop at 600 pixels, as a small one does: it gives less than
+// asked for without an error.
+const SMALL_GPU = `
+  for (const proto of [WebGLRenderingContext.prototype, WebGL2RenderingContext.prototype]) {
+    for (const name of ['drawingBufferWidth', 'drawingBufferHeight']) {
+      const { get } = Object.getOwnPropertyDescriptor(proto, name);
+      Object.defineProperty(proto, name, { configurable: true, get() { return Math.min(get.call(this), 600); } });
+    }
+  }`;
+
+test('a size the GPU cannot give saves nothing and says why on the console; a size it can give is saved', async () => {
+  const page = await openEditor({ init: SMALL_GPU });
+  let downloads = 0;
+  page.on('download', () => (downloads += 1));
+  await page.evaluate(async () => {
+    const { state } = window.__lumivex;
+    state.pngResolution = 1024;
+    await state.exportPNG();
+    await state.exportPNGSideView();
+    await state.exportTexture();
+  });
+  await page.waitForTimeout(300);
+  assert.equal(downloads, 0, 'no smaller image under a 1024px name');
+  assert.equal(page.errors.length, 3);
+  for (const line of page.errors) assert.match(line, /^\[ImageExport\] capture failed: .*cannot draw a 1024 by 1024 pixel image/);
+  page.errors.length = 0;
+
+  const file = await download(page, 'exportPNG', { pngResolution: 512 });
+  assert.equal(file.name, `arcanix_${await page.evaluate(() => window.__lumivex.state.config.name)}_512px_alpha.png`);
+  const image = await decodePng(page, file.bytes);
+  assert.deepEqual([image.width, image.height], [512, 512]);
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
+
 test('after a failed assembly the export buttons do nothing', async () => {
   const page = await openEditor();
   let downloads = 0;

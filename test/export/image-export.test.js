@@ -17,12 +17,17 @@ import { getPngBackgroundSuffix } from '../../web/export/capture.js';
 function fakeDependencies(stateOverrides = {}, { failCapture = false } = {}) {
   const log = { contexts: [], saves: [], disposed: 0 };
   const makeContext = (view) => (config, edge, options) => {
-    const record = { view, config, edge, options, times: [] };
+    const record = { view, config, edge, options, times: [], encoded: [] };
     log.contexts.push(record);
     return {
+      render(time) {
+        if (failCapture) throw new Error('no WebGL');
+        record.times.push(time);
+      },
       capture(time) {
         if (failCapture) throw new Error('no WebGL');
         record.times.push(time);
+        record.encoded.push(time);
         return `data:image/png;base64,${btoa(`${view}@${time}`)}`;
       },
       dispose() {
@@ -78,6 +83,7 @@ test('each export names its file and keeps the image of its time', async () => {
     assert.deepEqual(log.saves[0], { text: `${view}@${times.at(-1)}`, name, filters: PNG_FILTERS });
     assert.equal(log.contexts.length, 1);
     assert.deepEqual(log.contexts[0].times, times);
+    assert.deepEqual(log.contexts[0].encoded, [times.at(-1)], 'only the kept image is encoded');
     assert.equal(log.contexts[0].config, state.config);
     assert.equal(log.contexts[0].edge, state.pngResolution || 1024);
     assert.equal(log.disposed, 1, 'the context is released');
@@ -124,7 +130,23 @@ test('the thumbnail is a 128-pixel opaque capture at the current time, also with
   assert.equal(log.contexts[0].edge, 128);
   assert.equal(log.contexts[0].options.transparent, false);
   assert.deepEqual(log.contexts[0].times, [0, 10]);
+  assert.deepEqual(log.contexts[0].encoded, [10]);
   assert.equal(log.disposed, 1);
+});
+
+test('a document name that is not text counts as empty in the image file names', async () => {
+  const cases = [
+    [exportPNG, 'arcanix__1024px_alpha.png'],
+    [exportPNGSideView, 'arcanix__side_1024px_alpha.png'],
+    [exportTexture, 'arcanix__texture_1024px_alpha.png'],
+  ];
+  for (const name of [undefined, null, 3]) {
+    for (const [action, expected] of cases) {
+      const { log } = fakeDependencies({ config: { name, layers: [] } });
+      await action();
+      assert.equal(log.saves[0].name, expected, String(name));
+    }
+  }
 });
 
 test('the boost options map labels to presets in order', () => {

@@ -32,6 +32,12 @@ test('the file name keeps the document name unchanged', () => {
   for (const [name, expected] of cases) assert.equal(projectFileName({ name }), expected);
 });
 
+test('a name that is not text counts as empty', () => {
+  for (const config of [{}, { name: null }, { name: 7 }, { name: ['a'] }, null]) {
+    assert.equal(projectFileName(config), 'arcanix_.json', JSON.stringify(config));
+  }
+});
+
 test('export serialises the document at the moment it starts', async () => {
   const env = installProject();
   try {

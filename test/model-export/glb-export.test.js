@@ -157,6 +157,16 @@ test('an empty document name gives arcanix__anim.glb', async (t) => {
   assert.equal(saves[0][1], 'arcanix__anim.glb');
 });
 
+test('a document name that is not text counts as empty in the file name', async (t) => {
+  quiet(t);
+  for (const name of [undefined, null, 42, { text: 'x' }]) {
+    const { name: _, ...nameless } = presetDocument('runic');
+    const saves = captureSaves(name === undefined ? nameless : { ...nameless, name });
+    await exportGLB();
+    assert.equal(saves[0][1], 'arcanix__anim.glb', String(name));
+  }
+});
+
 test('the timing follows the image options', () => {
   const cases = [
     [{}, 4, 29 / 4],

@@ -37,6 +37,14 @@ export function createCaptureRenderer(edge, { transparent, backgroundColor, sour
   // Pixel ratio 1: the image has exactly the requested pixels on every screen.
   renderer.setPixelRatio(1);
   renderer.setSize(edge, edge, false);
+  // A GPU that cannot give the whole size quietly gives a smaller drawing buffer; the image
+  // would then be smaller than its file name says.
+  const gl = renderer.getContext();
+  if (gl.drawingBufferWidth !== edge || gl.drawingBufferHeight !== edge) {
+    const given = `${gl.drawingBufferWidth} by ${gl.drawingBufferHeight}`;
+    releaseRenderer(renderer);
+    throw new Error(`the GPU cannot draw a ${edge} by ${edge} pixel image (it gives ${given}); choose a smaller size`);
+  }
   if (sourceRenderer) {
     renderer.outputColorSpace = sourceRenderer.outputColorSpace;
     renderer.toneMapping = sourceRenderer.toneMapping;
@@ -69,10 +77,14 @@ export function createCaptureContext(renderer, scene, camera, circle) {
     scene,
     camera,
     circle,
-    capture(time) {
+    // Poses and draws without reading the image back: for a pose whose image is not kept.
+    render(time) {
       const animate = circle.userData?.onAnimate;
       if (typeof animate === 'function') animate(time);
       renderer.render(scene, camera);
+    },
+    capture(time) {
+      this.render(time);
       return renderer.domElement.toDataURL('image/png');
     },
     dispose() {

@@ -1,6 +1,7 @@
 // The three PNG exports and the library thumbnail. The application core hands its live objects
 // over once, in the image export record; every member is read when an action runs.
 import { BOOST_PRESETS, BOOST_PRESET_NAMES } from './visibility-boost.js';
+import { documentNameForFiles } from './file-names.js';
 
 const LOG_TAG = '[ImageExport]';
 const PNG_FILTERS = [{ name: 'PNG', extensions: ['png'] }];
@@ -42,13 +43,13 @@ export function buildCaptureOptions(overrides = {}) {
   };
 }
 
-// Creates a context, takes the wanted image and always releases the context.
+// Creates a context, takes the image of the last time and always releases the context. The
+// poses before it only move the animations on, so their images are never encoded.
 function takeImage(createContext, config, edge, options, times) {
   const context = createContext(config, edge, options);
   try {
-    let image = null;
-    for (const time of times) image = context.capture(time);
-    return image;
+    for (const time of times.slice(0, -1)) context.render(time);
+    return context.capture(times.at(-1));
   } finally {
     context.dispose();
   }
@@ -71,7 +72,7 @@ async function exportImage({ side, middle, animated }) {
     const times = animated ? [0, d.getTotalTime()] : [0];
     const image = takeImage(createContext, state.config, edge, options, times);
     bytes = d.dataURLtoBytes(image);
-    fileName = `arcanix_${state.config.name}${middle}_${edge}px${d.getPngBackgroundSuffix(transparent)}.png`;
+    fileName = `arcanix_${documentNameForFiles(state.config)}${middle}_${edge}px${d.getPngBackgroundSuffix(transparent)}.png`;
   } catch (error) {
     console.error(LOG_TAG, 'capture failed:', error);
     return;

@@ -1,11 +1,12 @@
 // The project file: the document alone, as JSON indented by two spaces.
 import { normalizeConfigArcanixs } from '../model/index.js';
 import { requireProjectDependencies } from './project-dependencies.js';
+import { documentNameForFiles } from './file-names.js';
 
 export const JSON_FILTERS = [{ name: 'JSON', extensions: ['json'] }];
 
 export function projectFileName(config) {
-  return `arcanix_${config?.name}.json`;
+  return `arcanix_${documentNameForFiles(config)}.json`;
 }
 
 export function serializeProject(config) {

@@ -92,7 +92,7 @@ export async function exportGLB() {
   const config = state.config;
   const root = new ArcanixAssembler().assemble(config);
   const exporter = new AnimationExporter(new GLTFExporter());
-  const baseName = `arcanix_${config?.name ?? ''}`;
+  const baseName = `arcanix_${typeof config?.name === 'string' ? config.name : ''}`;
   const result = await exportAnimatedGlbWithFallback(root, exporter, baseName, getGlbTiming());
   await saveFile(result.bytes, result.filename, GLB_FILTERS);
 }
