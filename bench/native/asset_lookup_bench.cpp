@@ -1,37 +1,49 @@
-// Lookup of the embedded main bundle (decompression per request) against a plain copy of the
-// same bytes and against the brotli command decoding the same stream, measured in one run.
+// Lookup and serving of the embedded main bundle against one-shot Brotli decoding of the same
+// stream into a buffer already of the decoded size, measured in one run.
+//   cmake --build <dir> --target lumivex_bench_assets && <dir>/bench/native/lumivex_bench_assets
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <brotli/decode.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
+#include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/embedded_page_assets.h"
-
-extern char** environ;
+#include "gtk/glib_ptr.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
+struct Measure {
+  double ms = 0;      // median time of one run
+  double faults = 0;  // minor page faults per run
+};
+
+long minor_faults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
+
 template <typename F>
-double median_ms(int runs, F&& body) {
+Measure measure(int runs, F&& body) {
+  body();  // warm-up
   std::vector<double> times;
+  long faults = minor_faults();
   for (int i = 0; i < runs; ++i) {
     auto start = Clock::now();
     body();
     times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
   }
+  faults = minor_faults() - faults;
   std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
+  return {times[times.size() / 2], static_cast<double>(faults) / runs};
 }
 
 // Keeps the optimiser from dropping work whose result is unused.
@@ -39,13 +51,14 @@ volatile std::size_t sink;
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
   lumivex::PageAssetTable table = lumivex::embedded_page_assets();
   std::string bundle;
   std::size_t largest = 0;
-  for (const auto& [key, stream] : table.assets) {
-    if (key.size() > 3 && key.ends_with(".js") && stream.size() > largest) {
-      largest = stream.size();
+  for (const auto& [key, asset] : table.assets) {
+    if (key.ends_with(".js") && asset.stream.size() > largest) {
+      largest = asset.stream.size();
       bundle = key;
     }
   }
@@ -53,49 +66,44 @@ int main() {
     std::fprintf(stderr, "the embedded page holds no script\n");
     return 1;
   }
-  const auto stream = table.assets.at(bundle);
-  const std::vector<std::uint8_t> plain = *lumivex::get_asset(table, bundle);
+  const auto stream = table.assets.at(bundle).stream;
+  const std::size_t size = table.assets.at(bundle).size;
+  const std::string address = "lumivex://localhost" + bundle;
 
-  double lookup = median_ms(40, [&] { sink = lumivex::get_asset(table, bundle)->size(); });
-  double copy = median_ms(40, [&] {
-    std::vector<std::uint8_t> out(plain.size());
-    std::memcpy(out.data(), plain.data(), plain.size());
-    sink = out[out.size() / 2];
+  std::vector<std::uint8_t> out(size);
+  bool one_shot_ok = true;
+  Measure one_shot = measure(runs, [&] {
+    std::size_t decoded = out.size();
+    if (BrotliDecoderDecompress(stream.size(), stream.data(), &decoded, out.data()) !=
+            BROTLI_DECODER_RESULT_SUCCESS ||
+        decoded != size) {
+      one_shot_ok = false;
+    }
+    sink = out[decoded / 2];
   });
-
-  char stream_path[] = "/tmp/lumivex-bench-XXXXXX";
-  int fd = mkstemp(stream_path);
-  if (fd < 0 || write(fd, stream.data(), stream.size()) != static_cast<ssize_t>(stream.size())) {
-    std::perror("writing the stream");
+  Measure lookup = measure(runs, [&] { sink = lumivex::get_asset(table, bundle)->size(); });
+  Measure serve =
+      measure(runs, [&] { sink = lumivex::serve_page_request(table, address).body.size(); });
+  // What the scheme handler gives WebKit: the answer's buffer as GBytes.
+  Measure hand_over = measure(runs, [&] {
+    lumivex::PageResponse answer = lumivex::serve_page_request(table, address);
+    lumivex::gtk::GBytesPtr bytes = lumivex::gtk::take_bytes(std::move(answer.body));
+    sink = g_bytes_get_size(bytes.get());
+  });
+  if (!one_shot_ok) {
+    std::fprintf(stderr, "one-shot decoding of %s failed\n", bundle.c_str());
     return 1;
   }
-  close(fd);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  char* argv[] = {const_cast<char*>("brotli"), const_cast<char*>("-d"), const_cast<char*>("-c"),
-                  stream_path, nullptr};
-  bool cli_ok = true;
-  double cli = median_ms(15, [&] {
-    pid_t pid = 0;
-    int status = 0;
-    if (posix_spawnp(&pid, "brotli", &actions, nullptr, argv, environ) != 0 ||
-        waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-      cli_ok = false;
-    }
-  });
-  posix_spawn_file_actions_destroy(&actions);
-  unlink(stream_path);
 
-  std::printf("main bundle %s: stored %zu bytes, decompressed %zu bytes (%.1f%%)\n", bundle.c_str(),
-              stream.size(), plain.size(), 100.0 * stream.size() / plain.size());
-  std::printf("memcpy of the bytes      %8.3f ms  (baseline)\n", copy);
-  std::printf("lookup (decompress)      %8.3f ms  %7.1fx memcpy\n", lookup, lookup / copy);
-  if (cli_ok) {
-    std::printf("brotli -d on the stream  %8.3f ms  %7.1fx memcpy, %.2fx lookup\n", cli, cli / copy,
-                cli / lookup);
-  } else {
-    std::printf("brotli -d could not be run\n");
-  }
+  std::printf("main bundle %s: stored %zu bytes, decoded %zu bytes; median of %d runs\n",
+              bundle.c_str(), stream.size(), size, runs);
+  std::printf("%-44s %8.3f ms  %6.1f faults  (baseline)\n",
+              "one-shot decode into a buffer of the size", one_shot.ms, one_shot.faults);
+  std::printf("%-44s %8.3f ms  %6.1f faults  %5.2fx\n", "lookup (4,096-byte steps, new buffer)",
+              lookup.ms, lookup.faults, lookup.ms / one_shot.ms);
+  std::printf("%-44s %8.3f ms  %6.1f faults  %5.2fx\n", "page request (lookup, type, answer)",
+              serve.ms, serve.faults, serve.ms / one_shot.ms);
+  std::printf("%-44s %8.3f ms  %6.1f faults  %5.2fx\n", "page request handed over as GBytes",
+              hand_over.ms, hand_over.faults, hand_over.ms / one_shot.ms);
   return 0;
 }

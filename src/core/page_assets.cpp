@@ -17,37 +17,44 @@ struct DecoderDeleter {
   void operator()(BrotliDecoderState* state) const { BrotliDecoderDestroyInstance(state); }
 };
 
-std::optional<std::vector<std::uint8_t>> decompress(std::span<const std::uint8_t> stream) {
+// Decodes the whole stream straight into a buffer of the stored decoded length, in 4,096-byte
+// steps of input and output; a stream that decodes to any other length counts as broken.
+std::optional<std::vector<std::uint8_t>> decompress(const PageAsset& asset) {
   std::unique_ptr<BrotliDecoderState, DecoderDeleter> decoder(
       BrotliDecoderCreateInstance(nullptr, nullptr, nullptr));
   if (!decoder) return std::nullopt;
 
-  std::vector<std::uint8_t> out;
-  out.reserve(stream.size());
-  std::uint8_t buffer[kStep];
+  const std::span<const std::uint8_t> stream = asset.stream;
+  std::vector<std::uint8_t> out(asset.size);
   std::size_t fed = 0;
   std::size_t avail_in = 0;
   const std::uint8_t* next_in = nullptr;
+  std::size_t produced = 0;
   while (true) {
     if (avail_in == 0 && fed < stream.size()) {
       next_in = stream.data() + fed;
       avail_in = std::min(kStep, stream.size() - fed);
       fed += avail_in;
     }
-    std::size_t avail_out = kStep;
-    std::uint8_t* next_out = buffer;
+    std::size_t step = std::min(kStep, out.size() - produced);
+    std::size_t avail_out = step;
+    std::uint8_t* next_out = out.data() + produced;
     BrotliDecoderResult result = BrotliDecoderDecompressStream(decoder.get(), &avail_in, &next_in,
                                                                &avail_out, &next_out, nullptr);
-    out.insert(out.end(), buffer, next_out);
+    produced += step - avail_out;
     if (result == BROTLI_DECODER_RESULT_SUCCESS) break;
     if (result == BROTLI_DECODER_RESULT_ERROR) return std::nullopt;
+    // More output than the stored length: not the file the build stored.
+    if (result == BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT && produced == out.size()) {
+      return std::nullopt;
+    }
     // Out of input before the stream ended: truncated.
     if (result == BROTLI_DECODER_RESULT_NEEDS_MORE_INPUT && avail_in == 0 && fed == stream.size()) {
       return std::nullopt;
     }
   }
-  // Bytes after the end of the stream mean the entry is not what the build stored.
-  if (avail_in != 0 || fed != stream.size()) return std::nullopt;
+  // Bytes after the end of the stream, or fewer bytes than stored: not what the build stored.
+  if (avail_in != 0 || fed != stream.size() || produced != out.size()) return std::nullopt;
   return out;
 }
 

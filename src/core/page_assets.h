@@ -12,18 +12,25 @@
 
 namespace lumivex {
 
-// The page files built into the program, each one Brotli stream keyed by its path ("/index.html",
-// "/assets/x.js"). The streams are static data of the program: the table only refers to them.
+// One stored page file: its bytes as one Brotli stream, and their decoded length.
+struct PageAsset {
+  std::span<const std::uint8_t> stream;
+  std::size_t size = 0;
+};
+
+// The page files built into the program, keyed by their path ("/index.html", "/assets/x.js").
+// The streams are static data of the program: the table only refers to them.
 struct PageAssetTable {
-  std::unordered_map<std::string, std::span<const std::uint8_t>> assets;
+  std::unordered_map<std::string, PageAsset> assets;
   // 'sha256-<Base64 digest>' in single quotes, one per script file, in the build's order.
   std::vector<std::string> script_hashes;
   // Hashes of inline scripts by HTML page; empty while no page holds an inline script.
   std::map<std::string, std::vector<std::string>> inline_script_hashes;
 };
 
-// The decompressed bytes of `key`, decoded anew on each call; nothing for a missing key or a
-// stream that does not decode.
+// The decompressed bytes of `key`, decoded anew on each call into a buffer of the stored
+// length; nothing for a missing key, a stream that does not decode, or one that decodes to
+// another length.
 std::optional<std::vector<std::uint8_t>> get_asset(const PageAssetTable& table,
                                                    std::string_view key);
 

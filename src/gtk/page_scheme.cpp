@@ -4,6 +4,7 @@
 
 #include <exception>
 #include <string>
+#include <utility>
 
 #include "core/app_config.h"
 #include "gtk/glib_ptr.h"
@@ -13,13 +14,14 @@ namespace lumivex::gtk {
 namespace {
 
 void answer_request(WebKitURISchemeRequest* request, const PageAssetTable& assets) {
-  const PageResponse answer =
-      serve_page_request(assets, webkit_uri_scheme_request_get_uri(request));
+  PageResponse answer = serve_page_request(assets, webkit_uri_scheme_request_get_uri(request));
 
-  GBytesPtr body(g_bytes_new(answer.body.data(), answer.body.size()));
+  // The decoded buffer itself goes to WebKit, no copy of it.
+  const auto length = static_cast<gint64>(answer.body.size());
+  GBytesPtr body = take_bytes(std::move(answer.body));
   GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(body.get()));
   GObjectPtr<WebKitURISchemeResponse> response(
-      webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(answer.body.size())));
+      webkit_uri_scheme_response_new(stream.get(), length));
   webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(answer.status), nullptr);
   webkit_uri_scheme_response_set_content_type(response.get(), answer.content_type.c_str());
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -44,22 +45,6 @@ std::vector<std::uint8_t> compress(const std::vector<std::uint8_t>& input) {
   return out;
 }
 
-std::string base64(const unsigned char* data, std::size_t size) {
-  static const char kAlphabet[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  for (std::size_t i = 0; i < size; i += 3) {
-    unsigned v = data[i] << 16;
-    if (i + 1 < size) v |= data[i + 1] << 8;
-    if (i + 2 < size) v |= data[i + 2];
-    out += kAlphabet[(v >> 18) & 63];
-    out += kAlphabet[(v >> 12) & 63];
-    out += i + 1 < size ? kAlphabet[(v >> 6) & 63] : '=';
-    out += i + 2 < size ? kAlphabet[v & 63] : '=';
-  }
-  return out;
-}
-
 // 'sha256-<Base64 digest>', quotes included, as a script-source hash is written.
 std::string script_hash(const std::vector<std::uint8_t>& bytes) {
   unsigned char digest[EVP_MAX_MD_SIZE];
@@ -67,12 +52,45 @@ std::string script_hash(const std::vector<std::uint8_t>& bytes) {
   if (!EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr)) {
     throw std::runtime_error("sha256 failed");
   }
-  return "'sha256-" + base64(digest, length) + "'";
+  // EVP_EncodeBlock writes 4 characters per 3 bytes and a closing NUL.
+  unsigned char encoded[4 * ((EVP_MAX_MD_SIZE + 2) / 3) + 1];
+  const int count = EVP_EncodeBlock(encoded, digest, static_cast<int>(length));
+  std::string hash = "'sha256-";
+  hash.append(reinterpret_cast<const char*>(encoded), static_cast<std::size_t>(count));
+  hash += '\'';
+  return hash;
 }
 
 bool is_script(const fs::path& path) {
   auto ext = path.extension().string();
   return ext == ".js" || ext == ".mjs";
+}
+
+// The key of the module script that index.html loads: the main bundle.
+std::string entry_script(const fs::path& root) {
+  const fs::path index = root / "index.html";
+  if (!fs::exists(index)) return {};
+  const std::vector<std::uint8_t> bytes = read_file(index);
+  const std::string html(bytes.begin(), bytes.end());
+  static const std::regex kModule(R"re(<script\b[^>]*\btype="module"[^>]*\bsrc="([^"]+)")re");
+  std::smatch match;
+  if (!std::regex_search(html, match, kModule)) return {};
+  std::string key = match[1].str();
+  if (key.empty() || key.front() != '/') key.insert(key.begin(), '/');
+  return key;
+}
+
+// Scripts are hashed in the order the page's files are stored: call bridge, main bundle, dialog
+// bindings, window interface, then any other script by path. The page modules are chunks
+// named "core-", "dialog-" and "window-" followed by their content hash.
+int script_rank(const std::string& key, const std::string& entry) {
+  const std::string name = key.substr(key.rfind('/') + 1);
+  const std::string stem = name.substr(0, name.find('-'));
+  if (stem == "core") return 0;
+  if (key == entry) return 1;
+  if (stem == "dialog") return 2;
+  if (stem == "window") return 3;
+  return 4;
 }
 
 }  // namespace
@@ -96,7 +114,13 @@ int main(int argc, char** argv) {
 
     std::ostringstream data;
     std::ostringstream table;
-    std::vector<std::string> hashes;
+    const std::string entry = entry_script(root);
+    struct ScriptHash {
+      int rank;
+      std::string key;
+      std::string hash;
+    };
+    std::vector<ScriptHash> hashes;
     for (std::size_t i = 0; i < files.size(); ++i) {
       std::vector<std::uint8_t> bytes = read_file(files[i]);
       std::vector<std::uint8_t> stream = compress(bytes);
@@ -106,12 +130,16 @@ int main(int argc, char** argv) {
       data << "// " << key << ": " << bytes.size() << " bytes, stored " << stream.size() << "\n"
            << "constexpr std::uint8_t kAsset" << i << "[] = {\n"
            << cpp_bytes(stream) << "};\n";
+      // The decoded length lets the lookup decode into a buffer of the final size at once.
       table << "  table.assets.emplace(" << cpp_string(key)
-            << ", std::span<const std::uint8_t>(kAsset" << i << "));\n";
-      if (is_script(files[i])) hashes.push_back(script_hash(bytes));
+            << ", lumivex::PageAsset{std::span<const std::uint8_t>(kAsset" << i << "), "
+            << bytes.size() << "u});\n";
+      if (is_script(files[i])) hashes.push_back({script_rank(key, entry), key, script_hash(bytes)});
     }
-    for (const auto& hash : hashes)
-      table << "  table.script_hashes.push_back(" << cpp_string(hash) << ");\n";
+    std::stable_sort(hashes.begin(), hashes.end(),
+                     [](const ScriptHash& a, const ScriptHash& b) { return a.rank < b.rank; });
+    for (const auto& script : hashes)
+      table << "  table.script_hashes.push_back(" << cpp_string(script.hash) << ");\n";
 
     std::ostringstream out;
     out << "// Generated from the built page by lumivex-embed-page-assets. Do not edit.\n"

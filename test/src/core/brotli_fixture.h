@@ -28,12 +28,14 @@ class TableBuilder {
   }
 
   TableBuilder& add(const std::string& key, const std::string& text) {
-    return add_stream(key, compress(text));
+    return add_stream(key, compress(text), text.size());
   }
 
-  TableBuilder& add_stream(const std::string& key, std::vector<std::uint8_t> stream) {
+  // `size` is the decoded length the table records beside the stream.
+  TableBuilder& add_stream(const std::string& key, std::vector<std::uint8_t> stream,
+                           std::size_t size) {
     streams_.push_back(std::move(stream));
-    table_.assets[key] = std::span<const std::uint8_t>(streams_.back());
+    table_.assets[key] = {std::span<const std::uint8_t>(streams_.back()), size};
     return *this;
   }
 

@@ -40,7 +40,37 @@ TEST(EmbeddedPage, HoldsEveryFileOfThePageFolderAsBuilt) {
     auto bytes = get_asset(table, key);
     ASSERT_TRUE(bytes) << key;
     EXPECT_EQ(as_text(*bytes), slurp((root / key.substr(1)).string())) << key;
+    EXPECT_EQ(table.assets.at(key).size, std::filesystem::file_size(root / key.substr(1))) << key;
   }
+}
+
+// The key of the one stored script whose file name starts with `stem` and a dash.
+std::string script_named(const PageAssetTable& table, const std::string& stem) {
+  std::string found;
+  for (const std::string& key : asset_keys(table)) {
+    if (is_script(key) && key.rfind("/assets/" + stem + "-", 0) == 0) {
+      EXPECT_TRUE(found.empty()) << "two scripts named " << stem << ": " << found << ", " << key;
+      found = key;
+    }
+  }
+  return found;
+}
+
+TEST(EmbeddedPage, HashesTheCallBridgeMainBundleDialogBindingsAndWindowInterfaceInThatOrder) {
+  PageAssetTable table = embedded_page_assets();
+  const std::string index = as_text(*get_asset(table, "/index.html"));
+  const std::size_t src = index.find("src=\"", index.find("<script type=\"module\""));
+  ASSERT_NE(src, std::string::npos);
+  const std::string main_bundle = index.substr(src + 5, index.find('"', src + 5) - src - 5);
+  const std::vector<std::string> order = {script_named(table, "core"), main_bundle,
+                                          script_named(table, "dialog"),
+                                          script_named(table, "window")};
+  std::vector<std::string> expected;
+  for (const std::string& key : order) {
+    ASSERT_TRUE(get_asset(table, key)) << key;
+    expected.push_back("'sha256-" + sha256_base64(*get_asset(table, key)) + "'");
+  }
+  EXPECT_EQ(table.script_hashes, expected);
 }
 
 TEST(EmbeddedPage, CarriesOneHashPerScriptOfItsDecompressedBytes) {
@@ -50,7 +80,10 @@ TEST(EmbeddedPage, CarriesOneHashPerScriptOfItsDecompressedBytes) {
     if (is_script(key))
       expected.push_back("'sha256-" + sha256_base64(*get_asset(table, key)) + "'");
   }
-  EXPECT_EQ(table.script_hashes, expected);
+  std::sort(expected.begin(), expected.end());
+  std::vector<std::string> hashes = table.script_hashes;
+  std::sort(hashes.begin(), hashes.end());
+  EXPECT_EQ(hashes, expected);
   for (const std::string& hash : table.script_hashes) EXPECT_EQ(hash.size(), 53u) << hash;
   EXPECT_TRUE(table.inline_script_hashes.empty());
 }
@@ -71,7 +104,7 @@ TEST(EmbeddedPage, ServesThePageAsHtmlAndItsScriptsAsJavaScript) {
 
 TEST(EmbeddedPage, StreamsAreCompressed) {
   PageAssetTable table = embedded_page_assets();
-  const auto& stream = table.assets.at("/index.html");
+  const auto& stream = table.assets.at("/index.html").stream;
   EXPECT_LT(stream.size(), get_asset(table, "/index.html")->size());
 }
 

@@ -31,7 +31,7 @@ TableBuilder page() {
   auto broken = TableBuilder::compress(kScript);
   broken[broken.size() / 2] ^= 0x5a;
   broken.resize(broken.size() - 1);
-  b.add_stream("/broken.js", broken);
+  b.add_stream("/broken.js", broken, kScript.size());
   return b;
 }
 
@@ -50,12 +50,16 @@ TEST(AssetLookup, MissingKeysAndBadStreamsAnswerNothing) {
   std::vector<std::uint8_t> truncated(whole.begin(), whole.end() - 2);
   std::vector<std::uint8_t> trailing = whole;
   trailing.push_back(0);
-  b.add_stream("/truncated.js", truncated)
-      .add_stream("/trailing.js", trailing)
-      .add_stream("/empty.js", {})
-      .add_stream("/garbage.js", {0xff, 0xff, 0xff, 0xff});
-  for (const char* key : {"/broken.js", "/truncated.js", "/trailing.js", "/empty.js", "/garbage.js",
-                          "/nope.js", "assets/app.js", "/ASSETS/app.js", ""}) {
+  b.add_stream("/truncated.js", truncated, kScript.size())
+      .add_stream("/trailing.js", trailing, kScript.size())
+      .add_stream("/empty.js", {}, kScript.size())
+      .add_stream("/garbage.js", {0xff, 0xff, 0xff, 0xff}, kScript.size())
+      .add_stream("/longer.js", whole, kScript.size() - 1)
+      .add_stream("/shorter.js", whole, kScript.size() + 1)
+      .add_stream("/unsized.js", whole, 0);
+  for (const char* key :
+       {"/broken.js", "/truncated.js", "/trailing.js", "/empty.js", "/garbage.js", "/longer.js",
+        "/shorter.js", "/unsized.js", "/nope.js", "assets/app.js", "/ASSETS/app.js", ""}) {
     EXPECT_FALSE(get_asset(b.table(), key)) << key;
   }
 }
@@ -67,10 +71,24 @@ TEST(AssetLookup, LargeFilesDecodeThroughManySteps) {
   for (int i = 0; i < 300000; ++i) text.push_back(static_cast<char>('a' + random() % 26));
   TableBuilder b;
   b.add("/big.js", text);
-  ASSERT_GT(b.table().assets.at("/big.js").size(), 4096u * 10);
+  ASSERT_GT(b.table().assets.at("/big.js").stream.size(), 4096u * 10);
   auto bytes = get_asset(b.table(), "/big.js");
   ASSERT_TRUE(bytes);
   EXPECT_EQ(as_text(*bytes), text);
+}
+
+TEST(AssetLookup, DecodesIntoABufferOfTheFilesLengthThatNeverGrows) {
+  std::mt19937 random(11);
+  std::string text;
+  for (int i = 0; i < 200000; ++i) text.push_back(static_cast<char>('a' + random() % 26));
+  TableBuilder b;
+  b.add("/big.js", text).add("/small.js", kScript).add("/empty.js", "");
+  for (const char* key : {"/big.js", "/small.js", "/empty.js"}) {
+    auto bytes = get_asset(b.table(), key);
+    ASSERT_TRUE(bytes) << key;
+    EXPECT_EQ(bytes->size(), b.table().assets.at(key).size) << key;
+    EXPECT_EQ(bytes->capacity(), bytes->size()) << key;
+  }
 }
 
 TEST(AssetLookup, ListsKeysAndThePageScriptHashes) {
@@ -147,7 +165,7 @@ TEST(PageRequests, WithoutAnIndexPageAnUnknownPathIsAServerError) {
   b.add("/assets/app.js", kScript);
   auto broken = TableBuilder::compress(kIndex);
   broken.resize(3);
-  b.add_stream("/index.html", broken);
+  b.add_stream("/index.html", broken, kIndex.size());
   PageResponse response = serve_page_request(b.table(), "/some/where%20else?x");
   EXPECT_EQ(response.status, 500);
   EXPECT_NE(as_text(response.body).find("some/where else"), std::string::npos)

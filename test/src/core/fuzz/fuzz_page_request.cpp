@@ -29,7 +29,7 @@ void add(lumivex::PageAssetTable& table, const std::string& key, const std::stri
   out.resize(size);
   if (corrupt) out.resize(size / 2);
   streams.push_back(std::move(out));
-  table.assets[key] = std::span<const std::uint8_t>(streams.back());
+  table.assets[key] = {std::span<const std::uint8_t>(streams.back()), text.size()};
 }
 
 struct Tables {
@@ -66,7 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Tables& t = tables();
   if (size > 0 && data[0] == 0xB7) {
     lumivex::PageAssetTable raw;
-    raw.assets["/x"] = std::span<const std::uint8_t>(data + 1, size - 1);
+    // Any stream, with a decoded length that may be right, short or long.
+    raw.assets["/x"] = {std::span<const std::uint8_t>(data + 1, size - 1), (size - 1) * 4};
     (void)lumivex::get_asset(raw, "/x");
     return 0;
   }
