@@ -189,3 +189,12 @@ test('a dash sliver far shorter than the dash size is dropped, at a corner or at
     assert.equal(dashes.length, count, name);
   }
 });
+
+// A dash size from a file can be any tiny number: the walk would take one step per dash.
+test('dashes finer than a hundred-thousandth of their line are not baked, so the line stays whole', () => {
+  const circle = new EllipseCurve(0, 0, 1, 1, 0, Math.PI * 2).getPoints(128).map((p) => v(p.x, p.y));
+  for (const size of [1e-12, 1e-300, Number.MIN_VALUE]) {
+    assert.equal(bakeDashedGeometry(dashed(circle, size, size)), null, String(size));
+  }
+  assert.equal(segmentsOf(bakeDashedGeometry(dashed([v(0, 0), v(1, 0)], 0.00001, 0.00001))).length, 50000);
+});

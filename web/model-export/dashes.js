@@ -2,6 +2,10 @@ import { BufferAttribute, BufferGeometry } from 'three';
 import { materialList } from './export-materials.js';
 
 const EPSILON = 1e-10;
+
+// A dash size from a file may be any tiny number, and the walk takes a step per dash. Dashes finer
+// than this many to a line cannot be told from a solid line: such a line is not baked.
+const MAX_DASHES = 100000;
 // A dash cut by a corner or the line's end into a sliver this much shorter than the dash size
 // would only be a degenerate segment once written as float32 points.
 const MIN_DASH_FRACTION = 1e-4;
@@ -45,10 +49,20 @@ export function bakeDashedGeometry(line) {
   const gap = positiveOr(material.gapSize, 0.05);
   const period = dash + gap;
   const minDash = dash * MIN_DASH_FRACTION;
+  const strokes = strokesOf(line, positions.count);
+  let total = 0;
+  for (const [from, to] of strokes) {
+    total += Math.hypot(
+      positions.getX(to) - positions.getX(from),
+      positions.getY(to) - positions.getY(from),
+      positions.getZ(to) - positions.getZ(from),
+    );
+  }
+  if (!(total / period <= MAX_DASHES)) return null;
   const out = [];
   let distance = 0;
 
-  for (const [from, to, restart] of strokesOf(line, positions.count)) {
+  for (const [from, to, restart] of strokes) {
     if (restart) distance = 0;
     const ax = positions.getX(from);
     const ay = positions.getY(from);
