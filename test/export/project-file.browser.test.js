@@ -19,6 +19,12 @@ async function openEditor() {
   return page;
 }
 
+// A dialog comes after the file is read, which takes its time on a loaded machine.
+async function dialogShown(page) {
+  for (let waited = 0; page.dialogs.length === 0 && waited < 60000; waited += 50) await page.waitForTimeout(50);
+  await page.evaluate(() => new Promise((done) => setTimeout(done, 0)));
+}
+
 const projectButton = (page, label) => page.locator('#project-popover .controller.function button', { hasText: label });
 
 async function clickProjectButton(page, label) {
@@ -111,7 +117,7 @@ test('a file that is not JSON shows the invalid-JSON alert in the interface lang
     await page.evaluate((lang) => (window.__lumivex.state.language = lang), language);
     const before = await snapshot(page);
     await importText(page, '{"name": "half');
-    await page.waitForTimeout(200);
+    await dialogShown(page);
     assert.deepEqual(page.dialogs, [['alert', message]]);
     assert.deepEqual(await snapshot(page), before);
     assert.ok(page.errors.some((line) => line.startsWith('[Import] JSON parse error:')));
@@ -188,7 +194,7 @@ test('New, confirmed, stores the blank document as the first, active library ent
   page.answer = false;
   const before = await snapshot(page);
   await page.click('#library-new-btn');
-  await page.waitForTimeout(200);
+  await dialogShown(page);
   assert.deepEqual(page.dialogs, [['confirm', '現在の編集内容は失われます。新規作成しますか？']]);
   assert.deepEqual(await snapshot(page), before);
 
