@@ -27,7 +27,11 @@ std::string origin_of(std::string_view address) {
   GCharPtr scheme(g_ascii_strdown(g_uri_get_scheme(uri.get()), -1));
   GCharPtr host(g_ascii_strdown(g_uri_get_host(uri.get()), -1));
   std::string origin = std::string(scheme.get()) + "://" + host.get();
-  if (g_uri_get_port(uri.get()) != -1) origin += ":" + std::to_string(g_uri_get_port(uri.get()));
+  if (g_uri_get_port(uri.get()) != -1) {
+    // Appended in two steps: GCC 12 at -O3 warns falsely (-Wrestrict) on ":" + std::string.
+    origin += ':';
+    origin += std::to_string(g_uri_get_port(uri.get()));
+  }
   return origin;
 }
 
