@@ -8,19 +8,12 @@
 import { BufferAttribute, BufferGeometry } from 'three';
 import { ArcanixAssembler } from '../web/assembler/index.js';
 import { normalizeConfigArcanixs } from '../web/model/index.js';
+import { disposeObjectTree as dispose } from '../web/viewer/dispose.js';
 
-function median(values) {
+export function median(values) {
   const sorted = [...values].sort((a, b) => a - b);
   const mid = sorted.length >> 1;
   return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
-}
-
-function dispose(root) {
-  root.traverse((node) => {
-    node.geometry?.dispose();
-    const materials = Array.isArray(node.material) ? node.material : [node.material];
-    for (const material of materials) material?.dispose();
-  });
 }
 
 const MATERIAL_FIELDS = [

@@ -7,23 +7,11 @@ import { ArcanixAssembler, ASSEMBLY_BUDGET } from '../web/assembler/index.js';
 import { MAX_LOOP_COUNT, MAX_SPIROGRAPH_RESOLUTION } from '../web/generators/index.js';
 import { BUILTIN_PRESETS, normalizeConfigArcanixs } from '../web/model/index.js';
 import { HOSTILE_DOCUMENTS } from '../test/support/hostile-documents.js';
+import { disposeObjectTree as dispose } from '../web/viewer/dispose.js';
+import { median } from './assemble-core.js';
 
 const RUNS = Number(process.argv[2]) || 15;
 const WARMUP = 3;
-
-function median(values) {
-  const sorted = [...values].sort((a, b) => a - b);
-  const mid = sorted.length >> 1;
-  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
-}
-
-function dispose(root) {
-  root.traverse((node) => {
-    node.geometry?.dispose();
-    const materials = Array.isArray(node.material) ? node.material : [node.material];
-    for (const material of materials) material?.dispose();
-  });
-}
 
 function census(root) {
   let objects = 0;
