@@ -1,6 +1,7 @@
 #include "core/page_assets.h"
 
 #include <brotli/decode.h>
+#include <glib.h>
 
 #include <algorithm>
 #include <memory>
@@ -58,41 +59,38 @@ std::optional<std::vector<std::uint8_t>> decompress(const PageAsset& asset) {
   return out;
 }
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
+struct GCharDeleter {
+  void operator()(char* text) const { g_free(text); }
+};
+using GText = std::unique_ptr<char, GCharDeleter>;
 
-// Malformed escapes are kept as they are.
-std::string percent_decode(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size()) {
-      int hi = hex_value(text[i + 1]);
-      int lo = hex_value(text[i + 2]);
-      if (hi >= 0 && lo >= 0) {
-        out.push_back(static_cast<char>(hi * 16 + lo));
-        i += 2;
-        continue;
-      }
-    }
-    out.push_back(text[i]);
-  }
+struct GErrorDeleter {
+  void operator()(GError* error) const { g_error_free(error); }
+};
+
+// The decoded path of a request address (query and fragment dropped). A path with a malformed
+// escape is looked up as it stands; it names no stored file, so the index page answers.
+std::string request_path(std::string_view address) {
+  std::string text(address);
+  char* raw_path = nullptr;
+  GError* raw_error = nullptr;
+  gboolean split = g_uri_split(
+      text.c_str(), static_cast<GUriFlags>(G_URI_FLAGS_ENCODED | G_URI_FLAGS_PARSE_RELAXED),
+      nullptr, nullptr, nullptr, nullptr, &raw_path, nullptr, nullptr, &raw_error);
+  GText path(raw_path);
+  std::unique_ptr<GError, GErrorDeleter> error(raw_error);
+  if (!split || !path) return {};
+
+  std::string_view encoded(path.get());
+  if (!encoded.empty() && encoded.back() == '/') encoded.remove_suffix(1);
+  std::string trimmed(encoded);
+  GBytes* decoded = g_uri_unescape_bytes(trimmed.c_str(), -1, nullptr, nullptr);
+  if (!decoded) return trimmed;
+  gsize size = 0;
+  const auto* data = static_cast<const char*>(g_bytes_get_data(decoded, &size));
+  std::string out(data ? data : "", size);
+  g_bytes_unref(decoded);
   return out;
-}
-
-// The path part of a request address: after "scheme://host" when there is one.
-std::string_view request_path(std::string_view address) {
-  address = address.substr(0, address.find_first_of("?#"));
-  std::size_t sep = address.find("://");
-  if (sep != std::string_view::npos && address.substr(0, sep).find('/') == std::string_view::npos) {
-    std::size_t path_start = address.find('/', sep + 3);
-    return path_start == std::string_view::npos ? std::string_view() : address.substr(path_start);
-  }
-  return address;
 }
 
 // "/" followed by the path's parts joined with "/"; empty and "." parts drop out.
@@ -140,9 +138,7 @@ std::vector<std::string> script_hashes_for_page(const PageAssetTable& table,
 }
 
 PageResponse serve_page_request(const PageAssetTable& table, std::string_view address) {
-  std::string_view raw = request_path(address);
-  if (!raw.empty() && raw.back() == '/') raw.remove_suffix(1);
-  std::string path = percent_decode(raw);
+  std::string path = request_path(address);
   if (path.empty()) {
     path = "index.html";
   } else if (path.front() == '/') {

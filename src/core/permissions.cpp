@@ -1,33 +1,10 @@
 #include "core/permissions.h"
 
+#include <fnmatch.h>
+
+#include <string>
+
 namespace lumivex {
-namespace {
-
-// Matches one "[...]" set at pattern[p]; sets `next` past it. "!" or "^" first negates.
-bool match_set(std::string_view pattern, std::size_t p, char c, std::size_t& next, bool& valid) {
-  std::size_t i = p + 1;
-  bool negate = i < pattern.size() && (pattern[i] == '!' || pattern[i] == '^');
-  if (negate) ++i;
-  bool matched = false;
-  bool first = true;
-  while (i < pattern.size() && (first || pattern[i] != ']')) {
-    first = false;
-    char lo = pattern[i];
-    if (i + 2 < pattern.size() && pattern[i + 1] == '-' && pattern[i + 2] != ']') {
-      char hi = pattern[i + 2];
-      if (lo <= c && c <= hi) matched = true;
-      i += 3;
-    } else {
-      if (lo == c) matched = true;
-      ++i;
-    }
-  }
-  valid = i < pattern.size();
-  next = i + 1;
-  return matched != negate;
-}
-
-}  // namespace
 
 PermissionData resolve_capability(const Capability& capability) {
   PermissionData data;
@@ -48,52 +25,12 @@ std::string command_key(std::string_view service, std::string_view command) {
 }
 
 bool glob_match(std::string_view pattern, std::string_view text) {
-  std::size_t p = 0;
-  std::size_t t = 0;
-  // Where to resume after the last "*" when a later part fails to match.
-  std::size_t star_p = std::string_view::npos;
-  std::size_t star_t = 0;
-  while (t < text.size()) {
-    if (p < pattern.size()) {
-      char pc = pattern[p];
-      if (pc == '*') {
-        star_p = p++;
-        star_t = t;
-        continue;
-      }
-      if (pc == '?') {
-        ++p;
-        ++t;
-        continue;
-      }
-      if (pc == '[') {
-        std::size_t next = 0;
-        bool valid = false;
-        bool matched = match_set(pattern, p, text[t], next, valid);
-        if (!valid) {
-          // An unclosed "[" stands for itself.
-          if (text[t] == '[') {
-            ++p;
-            ++t;
-            continue;
-          }
-        } else if (matched) {
-          p = next;
-          ++t;
-          continue;
-        }
-      } else if (pc == text[t]) {
-        ++p;
-        ++t;
-        continue;
-      }
-    }
-    if (star_p == std::string_view::npos) return false;
-    p = star_p + 1;
-    t = ++star_t;
+  // The C matcher stops at a NUL, which would let "main\0x" pass for "main".
+  if (pattern.find('\0') != std::string_view::npos || text.find('\0') != std::string_view::npos) {
+    return false;
   }
-  while (p < pattern.size() && pattern[p] == '*') ++p;
-  return p == pattern.size();
+  // A label is not a path: "*" crosses "/" too, and a backslash is an ordinary character.
+  return fnmatch(std::string(pattern).c_str(), std::string(text).c_str(), FNM_NOESCAPE) == 0;
 }
 
 namespace {

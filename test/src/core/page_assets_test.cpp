@@ -148,6 +148,9 @@ TEST(PageRequests, ServeTheFirstMatchingTryWithItsContentType) {
       {"/%00", "/index.html", "text/html"},
       {"/%zz%4", "/index.html", "text/html"},
       {"/?only=query", "/index.html", "text/html"},
+      {"lumivex://localhost/assets/a%20b.js", "/assets/a b.js", "text/javascript"},
+      {"lumivex://user@localhost:8080/assets/app.js", "/assets/app.js", "text/javascript"},
+      {"/assets/a%20b.js%zz", "/index.html", "text/html"},
   };
   for (const ServeCase& c : cases) {
     PageResponse response = serve_page_request(b.table(), c.address);

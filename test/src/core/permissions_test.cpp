@@ -131,10 +131,22 @@ TEST(Glob, MatchesWholeTexts) {
       {"[unclosed", "[unclosed", true},
       {"**", "anything", true},
       {"a]", "a]", true},
+      {"[]]x", "]x", true},
+      {"[!]]x", "]x", false},
+      {"*", "a/b", true},
+      {"main\\", "main\\", true},
+      {"m\\*", "mx", false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(glob_match(c.pattern, c.text), c.match) << c.pattern << " vs " << c.text;
   }
+}
+
+TEST(Glob, ANulCharacterMatchesNothing) {
+  using namespace std::string_view_literals;
+  EXPECT_FALSE(glob_match("main", "main\0x"sv));
+  EXPECT_FALSE(glob_match("main\0*"sv, "main"));
+  EXPECT_FALSE(glob_match("*", "\0"sv));
 }
 
 }  // namespace
