@@ -1,8 +1,12 @@
 #include "gtk/bridge_script.h"
 
-#include <glib.h>
+#include <sys/random.h>
 
+#include <array>
+#include <cerrno>
 #include <nlohmann/json.hpp>
+
+#include "core/app_config.h"
 
 namespace lumivex::gtk {
 
@@ -10,25 +14,49 @@ namespace {
 
 constexpr std::string_view kBytesKey = "__lumivexBytes";
 
-// Byte arrays travel beside the JSON text as Base64: as arrays of numbers they cost the shell
-// far more to parse, and WebKit posts a typed array as a plain object of numbered keys. The
-// answer comes back as an envelope so that an error reaches the page as its bare text (a
-// rejected reply would arrive as an Error object).
+// A command without byte arrays is posted as its JSON text. One with byte arrays is sent as the
+// body of a POST to the application-local invoke address, the arrays as raw bytes after the text:
+// the script message would carry them as text, which costs WebKit several times more to pass.
+// The POST carries this run's token, which only this closure holds: the shell reads the body of
+// no other request (WebKit crashes reading a body made of a Blob, which the bridge never sends).
+// Body: little-endian 32-bit text length, array count and array lengths, then the text (UTF-8)
+// and the arrays. The answer comes back as an envelope so that an error reaches the page as its
+// bare text (a rejected reply would arrive as an Error object).
 constexpr std::string_view kBridgeBody = R"js(
   const handler = window.webkit.messageHandlers.lumivex;
-  const base64 = (bytes) => {
-    if (typeof bytes.toBase64 === 'function') return bytes.toBase64();
-    let text = '';
-    for (let i = 0; i < bytes.length; i += 32768) {
-      text += String.fromCharCode(...bytes.subarray(i, i + 32768));
+  const send = window.fetch.bind(window);
+  const { assign, create } = Object;
+  const encoder = new TextEncoder();
+  const framed = (message, bytes) => {
+    const text = encoder.encode(message);
+    const head = 4 * (2 + bytes.length);
+    let size = head + text.length;
+    for (const array of bytes) size += array.length;
+    const body = new Uint8Array(size);
+    const view = new DataView(body.buffer);
+    view.setUint32(0, text.length, true);
+    view.setUint32(4, bytes.length, true);
+    bytes.forEach((array, i) => view.setUint32(8 + 4 * i, array.length, true));
+    body.set(text, head);
+    let offset = head + text.length;
+    for (const array of bytes) {
+      body.set(array, offset);
+      offset += array.length;
     }
-    return btoa(text);
+    return body;
+  };
+  // Null prototypes, and functions taken before any page script runs: nothing the page changes
+  // later sees the token.
+  const post = (body) => {
+    const headers = create(null);
+    headers[invokeHeader] = invokeToken;
+    return assign(create(null), { method: 'POST', body, headers, cache: 'no-store' });
   };
   const invoke = (cmd, args = {}, options = {}) => {
     const bytes = [];
     const encode = (key, value) => {
       if (!(value instanceof Uint8Array)) return value;
-      bytes.push(base64(value));
+      bytes.push(value);
       return { __lumivexBytes: bytes.length - 1 };
     };
     let message;
@@ -37,9 +65,13 @@ constexpr std::string_view kBridgeBody = R"js(
     } catch (err) {
       return Promise.reject(String(err));
     }
-    return handler.postMessage({ message, bytes }).then(
-      (reply) => {
-        const answer = JSON.parse(reply);
+    const reply =
+      bytes.length === 0
+        ? handler.postMessage(message)
+        : send(invokeAddress, post(framed(message, bytes))).then((response) => response.text());
+    return reply.then(
+      (text) => {
+        const answer = JSON.parse(text);
         if ('error' in answer) throw answer.error;
         return answer.ok;
       },
@@ -61,9 +93,18 @@ std::string dump(const nlohmann::json& value) {
 
 }  // namespace
 
-std::string bridge_script(std::string_view window_label) {
-  return "(() => {\n  const label = " + dump(std::string(window_label)) + ";" +
-         std::string(kBridgeBody);
+std::string bridge_script(std::string_view window_label, std::string_view invoke_token) {
+  std::string script = "(() => {\n  const label = ";
+  script += dump(std::string(window_label));
+  script += ";\n  const invokeHeader = ";
+  script += dump(std::string(kInvokeHeader));
+  script += ";\n  const invokeToken = ";
+  script += dump(std::string(invoke_token));
+  script += ";\n  const invokeAddress = ";
+  script += dump(std::string(kLocalOrigin) + std::string(kInvokePath));
+  script += ";";
+  script += kBridgeBody;
+  return script;
 }
 
 namespace {
@@ -95,15 +136,6 @@ bool place_bytes(nlohmann::json& value, std::vector<std::vector<std::uint8_t>>& 
   return true;
 }
 
-int base64_value(char c) {
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-  if (c >= '0' && c <= '9') return c - '0' + 52;
-  if (c == '+') return 62;
-  if (c == '/') return 63;
-  return -1;
-}
-
 }  // namespace
 
 Result<CommandMessage> parse_command_message(std::string_view text,
@@ -131,21 +163,63 @@ Result<CommandMessage> parse_command_message(std::string_view text,
   return CommandMessage{std::move(command->get_ref<std::string&>()), std::move(args)};
 }
 
-std::optional<std::vector<std::uint8_t>> decode_base64(std::string_view text) {
-  if (text.size() % 4 != 0) return std::nullopt;
-  std::size_t padding = 0;
-  if (!text.empty() && text.back() == '=') ++padding;
-  if (text.size() > 1 && text[text.size() - 2] == '=') ++padding;
-  for (std::size_t i = 0; i < text.size() - padding; ++i) {
-    if (base64_value(text[i]) < 0) return std::nullopt;
+std::string new_invoke_token() {
+  std::array<std::uint8_t, 16> random{};
+  std::size_t got = 0;
+  while (got < random.size()) {
+    const ssize_t n = getrandom(random.data() + got, random.size() - got, 0);
+    if (n > 0) {
+      got += static_cast<std::size_t>(n);
+    } else if (errno != EINTR) {
+      // Without a token no POSTed command is taken; the bridge then fails its byte commands.
+      return {};
+    }
   }
-  std::vector<std::uint8_t> bytes(text.size() / 4 * 3 + 3);
-  gint state = 0;
-  guint save = 0;
-  const gsize written = g_base64_decode_step(
-      text.data(), text.size(), reinterpret_cast<guchar*>(bytes.data()), &state, &save);
-  bytes.resize(written);
-  return bytes;
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string token;
+  for (std::uint8_t byte : random) {
+    token.push_back(kHex[byte >> 4]);
+    token.push_back(kHex[byte & 15]);
+  }
+  return token;
+}
+
+namespace {
+
+std::uint32_t read_u32(std::span<const std::uint8_t> body, std::size_t at) {
+  return static_cast<std::uint32_t>(body[at]) | static_cast<std::uint32_t>(body[at + 1]) << 8 |
+         static_cast<std::uint32_t>(body[at + 2]) << 16 |
+         static_cast<std::uint32_t>(body[at + 3]) << 24;
+}
+
+}  // namespace
+
+Result<CommandMessage> parse_posted_body(std::span<const std::uint8_t> body) {
+  if (body.size() < 8) return invalid_message();
+  const std::uint32_t text_size = read_u32(body, 0);
+  const std::uint32_t count = read_u32(body, 4);
+  if (count > kMaxByteArrays) return invalid_message();
+  std::size_t at = 8 + 4 * std::size_t{count};
+  if (body.size() < at) return invalid_message();
+  std::vector<std::size_t> sizes;
+  std::size_t rest = body.size() - at;
+  for (std::uint32_t i = 0; i < count; ++i) sizes.push_back(read_u32(body, 8 + 4 * i));
+  // Every length must fit in what is left: the sum of 32-bit lengths cannot wrap a 64-bit size.
+  std::size_t total = text_size;
+  for (std::size_t size : sizes) total += size;
+  if (total != rest) return invalid_message();
+
+  const auto* text = reinterpret_cast<const char*>(body.data() + at);
+  std::string_view message(text, text_size);
+  at += text_size;
+  std::vector<std::vector<std::uint8_t>> bytes;
+  bytes.reserve(count);
+  for (std::size_t size : sizes) {
+    bytes.emplace_back(body.begin() + static_cast<std::ptrdiff_t>(at),
+                       body.begin() + static_cast<std::ptrdiff_t>(at + size));
+    at += size;
+  }
+  return parse_command_message(message, std::move(bytes));
 }
 
 std::string ok_envelope(const std::string& value_json) { return "{\"ok\":" + value_json + "}"; }

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 #include <nlohmann/json.hpp>
-#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,11 +14,23 @@ namespace lumivex::gtk {
 // Name of the script message handler the page's call bridge posts to.
 inline constexpr std::string_view kMessageHandlerName = "lumivex";
 
+// Where the page POSTs commands that carry byte arrays, under the application-local origin, with
+// the run's token in this header.
+inline constexpr std::string_view kInvokePath = "/__lumivex/invoke";
+inline constexpr std::string_view kInvokeHeader = "X-Lumivex-Invoke";
+
+// 32 random hexadecimal digits, or "" when the system gives no random bytes.
+std::string new_invoke_token();
+
 // The page-side call bridge, run at document start: `window.__lumivexBridge` with the window's
 // label and `invoke(cmd, args, options)`, whose promise resolves with the command's answer or
-// rejects with its error text. It posts {message: JSON text, bytes: [Base64 text, ...]}: every
-// Uint8Array of the arguments travels in `bytes`, marked in the text by {"__lumivexBytes": i}.
-std::string bridge_script(std::string_view window_label);
+// rejects with its error text. A command's JSON text is posted to the message handler; one whose
+// arguments hold Uint8Arrays goes to the invoke address instead, each array marked in the text by
+// {"__lumivexBytes": i} and its bytes following the text in the body.
+std::string bridge_script(std::string_view window_label, std::string_view invoke_token);
+
+// No command takes more byte arrays than this.
+inline constexpr std::uint32_t kMaxByteArrays = 16;
 
 // Deeper nesting than any command's arguments need is refused: "invalid command message".
 inline constexpr int kMaxMessageDepth = 16;
@@ -34,8 +46,8 @@ struct CommandMessage {
 Result<CommandMessage> parse_command_message(std::string_view text,
                                              std::vector<std::vector<std::uint8_t>> bytes = {});
 
-// Strict Base64 (padded, no white space): the bytes, or nothing for any other text.
-std::optional<std::vector<std::uint8_t>> decode_base64(std::string_view text);
+// A POSTed body: its framing checked to the last byte, then parsed as above.
+Result<CommandMessage> parse_posted_body(std::span<const std::uint8_t> body);
 
 // The reply the bridge unwraps: {"ok": value} or {"error": text}.
 std::string ok_envelope(const std::string& value_json);

@@ -57,7 +57,8 @@ Result<int> run_application(AppBuilder builder, const AppContext& context) {
     if (!setup) return Error{setup.error()};
   }
 
-  std::vector<std::string> scripts{bridge_script(config->label)};
+  std::string invoke_token = new_invoke_token();
+  std::vector<std::string> scripts{bridge_script(config->label, invoke_token)};
   for (const Service& service : builder.services) {
     if (!service.page_hook.empty()) scripts.push_back(service.page_hook);
   }
@@ -65,6 +66,7 @@ Result<int> run_application(AppBuilder builder, const AppContext& context) {
       CommandRouter{&context.permissions, &builder.services, builder.command_handler},
       CallerWindow{config->label, nullptr},
       nullptr,
+      std::move(invoke_token),
   };
   WebStack web = create_web_stack(context, scripts, &bridge);
 

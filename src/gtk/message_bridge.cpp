@@ -1,12 +1,16 @@
 #include "gtk/message_bridge.h"
 
+#include <libsoup/soup.h>
+
 #include <cstdint>
 #include <exception>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
+#include "core/app_config.h"
 #include "gtk/bridge_script.h"
 #include "gtk/glib_ptr.h"
 #include "gtk/page_origin.h"
@@ -44,9 +48,6 @@ std::string dump(const nlohmann::json& value) {
   return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-// No command takes more byte arrays than this.
-constexpr int kMaxByteArrays = 16;
-
 // The text exactly, NUL characters included.
 std::string text_of(JSCValue* value) {
   GBytesPtr bytes(jsc_value_to_string_as_bytes(value));
@@ -55,37 +56,14 @@ std::string text_of(JSCValue* value) {
   return std::string(data == nullptr ? "" : data, size);
 }
 
-// A posted value as the bridge sends it, {message, bytes}, or a bare message text.
-Result<CommandMessage> read_posted(JSCValue* value) {
-  const Error invalid{"invalid command message"};
-  if (jsc_value_is_string(value)) return parse_command_message(text_of(value));
-  if (!jsc_value_is_object(value)) return invalid;
-  GObjectPtr<JSCValue> message(jsc_value_object_get_property(value, "message"));
-  GObjectPtr<JSCValue> list(jsc_value_object_get_property(value, "bytes"));
-  if (!jsc_value_is_string(message.get()) || !jsc_value_is_array(list.get())) return invalid;
-  GObjectPtr<JSCValue> length(jsc_value_object_get_property(list.get(), "length"));
-  const gint32 count = jsc_value_to_int32(length.get());
-  if (count < 0 || count > kMaxByteArrays) return invalid;
-  std::vector<std::vector<std::uint8_t>> bytes;
-  for (gint32 i = 0; i < count; ++i) {
-    GObjectPtr<JSCValue> item(jsc_value_object_get_property_at_index(list.get(), i));
-    if (!jsc_value_is_string(item.get())) return invalid;
-    std::optional<std::vector<std::uint8_t>> decoded = decode_base64(text_of(item.get()));
-    if (!decoded) return invalid;
-    bytes.push_back(std::move(*decoded));
-  }
-  return parse_command_message(text_of(message.get()), std::move(bytes));
-}
-
-void take_message(const MessageBridge& bridge, JSCValue* value,
-                  const std::shared_ptr<PendingReply>& pending) {
-  Result<CommandMessage> message = read_posted(value);
+// Routes a parsed message; `answer` takes the envelope exactly once.
+template <typename Pending>
+void take_message(const MessageBridge& bridge, bool local, Result<CommandMessage> message,
+                  const std::shared_ptr<Pending>& pending) {
   if (!message) {
     pending->answer(error_envelope(message.error()));
     return;
   }
-  const char* page = webkit_web_view_get_uri(bridge.web_view);
-  const bool local = page != nullptr && is_local_address(page);
   CommandCall call{
       std::move(message.value().command),
       std::move(message.value().args),
@@ -95,11 +73,20 @@ void take_message(const MessageBridge& bridge, JSCValue* value,
   route_command(bridge.router, bridge.caller, local, std::move(call));
 }
 
+bool page_is_local(const MessageBridge& bridge) {
+  const char* page = webkit_web_view_get_uri(bridge.web_view);
+  return page != nullptr && is_local_address(page);
+}
+
 gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                     gpointer data) {
   auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
   try {
-    take_message(*static_cast<MessageBridge*>(data), value, pending);
+    const MessageBridge& bridge = *static_cast<MessageBridge*>(data);
+    Result<CommandMessage> message = jsc_value_is_string(value)
+                                         ? parse_command_message(text_of(value))
+                                         : Result<CommandMessage>(Error{"invalid command message"});
+    take_message(bridge, page_is_local(bridge), std::move(message), pending);
   } catch (const std::exception& error) {
     // Nothing may unwind into WebKit; the page still gets its answer.
     pending->answer(error_envelope(error.what()));
@@ -107,7 +94,94 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
   return TRUE;
 }
 
+// One answer to a command POSTed to the invoke address, finished exactly once.
+class PendingRequest {
+ public:
+  explicit PendingRequest(WebKitURISchemeRequest* request) : request_(add_ref(request)) {}
+  PendingRequest(const PendingRequest&) = delete;
+  PendingRequest& operator=(const PendingRequest&) = delete;
+  ~PendingRequest() { answer(error_envelope("command was not answered")); }
+
+  void answer(const std::string& envelope) {
+    if (answered_) return;
+    answered_ = true;
+    const auto length = static_cast<gint64>(envelope.size());
+    GBytesPtr body = take_bytes(std::vector<std::uint8_t>(envelope.begin(), envelope.end()));
+    GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(body.get()));
+    GObjectPtr<WebKitURISchemeResponse> response(
+        webkit_uri_scheme_response_new(stream.get(), length));
+    webkit_uri_scheme_response_set_status(response.get(), 200, nullptr);
+    webkit_uri_scheme_response_set_content_type(response.get(), "application/json");
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_replace(headers, "Content-Type", "application/json");
+    soup_message_headers_replace(headers, "Cache-Control", "no-store");
+    webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes the headers
+    webkit_uri_scheme_request_finish_with_response(request_.get(), response.get());
+  }
+
+ private:
+  GObjectPtr<WebKitURISchemeRequest> request_;
+  bool answered_ = false;
+};
+
+// Far above any save the page makes; a larger body is refused before it is read whole.
+constexpr std::size_t kMaxPostedBody = std::size_t{1} << 30;
+
+Result<CommandMessage> read_posted_body(WebKitURISchemeRequest* request) {
+  const Error invalid{"invalid command message"};
+  GObjectPtr<GInputStream> stream(webkit_uri_scheme_request_get_http_body(request));
+  if (!stream) return invalid;
+  std::vector<std::uint8_t> body;
+  constexpr std::size_t kStep = std::size_t{1} << 20;
+  while (true) {
+    const std::size_t had = body.size();
+    if (had >= kMaxPostedBody) return invalid;
+    body.resize(had + kStep);
+    GError* raw_error = nullptr;
+    const gssize got =
+        g_input_stream_read(stream.get(), body.data() + had, kStep, nullptr, &raw_error);
+    GErrorPtr error(raw_error);
+    if (got < 0) return invalid;
+    body.resize(had + static_cast<std::size_t>(got));
+    if (got == 0) break;
+  }
+  return parse_posted_body(body);
+}
+
 }  // namespace
+
+bool is_invoke_request(WebKitURISchemeRequest* request) {
+  const char* method = webkit_uri_scheme_request_get_http_method(request);
+  const char* address = webkit_uri_scheme_request_get_uri(request);
+  return method != nullptr && std::string_view(method) == "POST" && address != nullptr &&
+         std::string_view(address) == std::string(kLocalOrigin) + std::string(kInvokePath);
+}
+
+void answer_invoke_request(const MessageBridge& bridge, WebKitURISchemeRequest* request) {
+  auto pending = std::make_shared<PendingRequest>(request);
+  try {
+    // The same trust as a posted message: our own view, showing the local page. WebKit sends no
+    // Origin for the page's own requests; one that names another origin is refused.
+    SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
+    const char* origin =
+        headers == nullptr ? nullptr : soup_message_headers_get_one(headers, "Origin");
+    const bool local = webkit_uri_scheme_request_get_web_view(request) == bridge.web_view &&
+                       page_is_local(bridge) &&
+                       (origin == nullptr || std::string_view(origin) == kLocalOrigin);
+    const char* token = headers == nullptr ? nullptr
+                                           : soup_message_headers_get_one(
+                                                 headers, std::string(kInvokeHeader).c_str());
+    // Checked before the body is read: WebKit cannot read every kind of body without crashing.
+    if (bridge.invoke_token.empty() || token == nullptr || token != bridge.invoke_token) {
+      pending->answer(error_envelope("invalid command message"));
+      return;
+    }
+    take_message(bridge, local, read_posted_body(request), pending);
+  } catch (const std::exception& error) {
+    // Nothing may unwind into WebKit; the page still gets its answer.
+    pending->answer(error_envelope(error.what()));
+  }
+}
 
 void install_message_bridge(WebKitUserContentManager* manager, MessageBridge* bridge) {
   const std::string name(kMessageHandlerName);

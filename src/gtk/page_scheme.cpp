@@ -3,6 +3,7 @@
 #include <libsoup/soup.h>
 
 #include <exception>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -34,9 +35,19 @@ void answer_request(WebKitURISchemeRequest* request, const PageAssetTable& asset
   webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
+struct SchemeSources {
+  const PageAssetTable* assets;
+  const MessageBridge* bridge;
+};
+
 void on_page_request(WebKitURISchemeRequest* request, gpointer data) {
+  const auto& sources = *static_cast<const SchemeSources*>(data);
+  if (is_invoke_request(request)) {
+    answer_invoke_request(*sources.bridge, request);
+    return;
+  }
   try {
-    answer_request(request, *static_cast<const PageAssetTable*>(data));
+    answer_request(request, *sources.assets);
   } catch (const std::exception& error) {
     // Nothing may unwind into WebKit; the request fails instead.
     GErrorPtr failure(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, error.what()));
@@ -46,14 +57,17 @@ void on_page_request(WebKitURISchemeRequest* request, gpointer data) {
 
 }  // namespace
 
-void register_page_scheme(WebKitWebContext* context, const PageAssetTable* assets) {
+void register_page_scheme(WebKitWebContext* context, const PageAssetTable* assets,
+                          const MessageBridge* bridge) {
   const std::string scheme(kLocalScheme);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   // Secure so the page counts as a secure context; CORS-enabled for Vite's crossorigin scripts.
   webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
-  webkit_web_context_register_uri_scheme(context, scheme.c_str(), on_page_request,
-                                         const_cast<PageAssetTable*>(assets), nullptr);
+  auto sources = std::make_unique<SchemeSources>(SchemeSources{assets, bridge});
+  webkit_web_context_register_uri_scheme(
+      context, scheme.c_str(), on_page_request, sources.release(),
+      [](gpointer data) { delete static_cast<SchemeSources*>(data); });
 }
 
 }  // namespace lumivex::gtk

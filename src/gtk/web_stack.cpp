@@ -44,7 +44,7 @@ WebStack create_web_stack(const AppContext& context, const std::vector<std::stri
   stack.context.reset(webkit_web_context_new_with_website_data_manager(stack.data_manager.get()));
   // Must be set before the first web process starts.
   webkit_web_context_set_sandbox_enabled(stack.context.get(), TRUE);
-  register_page_scheme(stack.context.get(), &context.assets);
+  register_page_scheme(stack.context.get(), &context.assets, bridge);
 
   stack.content.reset(webkit_user_content_manager_new());
   for (const std::string& source : user_scripts) {

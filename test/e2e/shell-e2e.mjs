@@ -219,14 +219,43 @@ const cases = {
         const text = '{"cmd":"save_text_file","args":{"path":' + JSON.stringify(${JSON.stringify(path)}) +
           ',"content":' + deep + '}}';
         const bare = JSON.parse(await handler.postMessage(text));
-        const posted = JSON.parse(await handler.postMessage({ message: text, bytes: [] }));
+        const object = JSON.parse(await handler.postMessage({ message: text, bytes: [] }));
+        // POSTs to the invoke address without the bridge's token: the deep text framed as the
+        // bridge frames it, and bodies WebKit would crash reading (Blobs).
+        const address = 'lumivex://localhost/__lumivex/invoke';
+        const frame = (message, arrays) => {
+          const encoded = new TextEncoder().encode(message);
+          const head = new DataView(new ArrayBuffer(8 + 4 * arrays.length));
+          head.setUint32(0, encoded.length, true);
+          head.setUint32(4, arrays.length, true);
+          arrays.forEach((a, i) => head.setUint32(8 + 4 * i, a.length, true));
+          const body = new Uint8Array(head.byteLength + encoded.length);
+          body.set(new Uint8Array(head.buffer));
+          body.set(encoded, head.byteLength);
+          return body;
+        };
+        const post = async (body, headers = {}) =>
+          JSON.parse(await (await fetch(address, { method: 'POST', body, headers })).text());
+        const form = new FormData();
+        form.append('file', new Blob(['x']));
+        const posted = [
+          await post(frame(text, [])),
+          await post(frame(text, []), { 'X-Lumivex-Invoke': 'guess' }),
+          await post(new Blob([frame(text, [])])),
+          await post(new Blob([])),
+          await post(form),
+        ];
+        const fetched = (await (await fetch(address)).text()).includes('<html');
         const after = await settle('save_text_file', { path: ${JSON.stringify(path)}, content: 'still here' });
-        return { big: text.length > 140000, bare, posted, after };`,
+        return { big: text.length > 140000, bare, object, posted, fetched, after };`,
     }));
+    const invalid = { error: 'invalid command message' };
     assert.deepEqual(run.result, {
       big: true,
-      bare: { error: 'invalid command message' },
-      posted: { error: 'invalid command message' },
+      bare: invalid,
+      object: invalid,
+      posted: [invalid, invalid, invalid, invalid, invalid],
+      fetched: true,
       after: { ok: null },
     });
     assert.equal(readFileSync(path, 'utf8'), 'still here');

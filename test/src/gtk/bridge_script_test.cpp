@@ -78,15 +78,75 @@ TEST(BridgeMessage, MarksWithoutTheirBytesAreRefused) {
   }
 }
 
-TEST(BridgeMessage, Base64IsDecodedStrictly) {
-  EXPECT_EQ(decode_base64(""), std::vector<std::uint8_t>{});
-  EXPECT_EQ(decode_base64("AP8="), (std::vector<std::uint8_t>{0, 255}));
-  EXPECT_EQ(decode_base64("AQID"), (std::vector<std::uint8_t>{1, 2, 3}));
-  EXPECT_EQ(decode_base64("+/8A"), (std::vector<std::uint8_t>{0xfb, 0xff, 0x00}));
-  EXPECT_EQ(decode_base64("Zg=="), (std::vector<std::uint8_t>{'f'}));
-  for (const char* bad : {"A", "AP8", "AP 8", "AP8*", "A===", "=AAA", "AP8=\n"}) {
-    EXPECT_FALSE(decode_base64(bad)) << bad;
+// The body the page POSTs: text length, array count, array lengths (little-endian), text, arrays.
+std::vector<std::uint8_t> framed(std::string_view text,
+                                 const std::vector<std::vector<std::uint8_t>>& arrays) {
+  std::vector<std::uint8_t> body;
+  auto put = [&body](std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) body.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+  };
+  put(static_cast<std::uint32_t>(text.size()));
+  put(static_cast<std::uint32_t>(arrays.size()));
+  for (const auto& array : arrays) put(static_cast<std::uint32_t>(array.size()));
+  body.insert(body.end(), text.begin(), text.end());
+  for (const auto& array : arrays) body.insert(body.end(), array.begin(), array.end());
+  return body;
+}
+
+TEST(PostedBody, TheTextAndItsByteArraysAreTakenApart) {
+  const std::string text =
+      R"({"cmd":"write_binary_file_chunk","args":{"path":"/t/ä","data":{"__lumivexBytes":1},)"
+      R"("more":{"__lumivexBytes":0}}})";
+  Result<CommandMessage> message = parse_posted_body(framed(text, {{}, {0, 255, 7}}));
+  ASSERT_TRUE(message.ok()) << message.error();
+  EXPECT_EQ(message.value().command, "write_binary_file_chunk");
+  EXPECT_EQ(message.value().args["path"], "/t/ä");
+  EXPECT_EQ(
+      static_cast<const std::vector<std::uint8_t>&>(message.value().args["data"].get_binary()),
+      (std::vector<std::uint8_t>{0, 255, 7}));
+  EXPECT_TRUE(message.value().args["more"].get_binary().empty());
+}
+
+TEST(PostedBody, FramingThatDoesNotAddUpIsRefused) {
+  const std::string text = R"({"cmd":"x","args":{"data":{"__lumivexBytes":0}}})";
+  const std::vector<std::uint8_t> good = framed(text, {{1, 2, 3}});
+  std::vector<std::vector<std::uint8_t>> bad = {
+      {},
+      {1, 0, 0},
+      std::vector<std::uint8_t>(good.begin(), good.end() - 1),  // a byte short
+      good,                                                     // a byte over, below
+      framed(text, std::vector<std::vector<std::uint8_t>>(17, {1})),
+      framed("{\"cmd\":\"\xff\"}", {}),  // the text is not UTF-8
+      framed(text, {}),                   // a mark without its bytes
+  };
+  bad[3].push_back(0);
+  // Lengths whose sum wraps 32 bits.
+  std::vector<std::uint8_t> wrap = framed(text, {{1, 2, 3}, {}});
+  for (std::size_t at : {12u, 13u, 14u, 15u}) wrap[at] = 0xff;
+  bad.push_back(wrap);
+  std::vector<std::uint8_t> count = good;
+  count[4] = count[5] = count[6] = count[7] = 0xff;  // more arrays than the body has room for
+  bad.push_back(count);
+  for (std::size_t i = 0; i < bad.size(); ++i) {
+    Result<CommandMessage> message = parse_posted_body(bad[i]);
+    ASSERT_FALSE(message.ok()) << i;
+    EXPECT_EQ(message.error(), "invalid command message") << i;
   }
+}
+
+TEST(BridgeScript, CommandsWithBytesArePostedToTheInvokeAddressWithTheRunsToken) {
+  const std::string script = bridge_script("main", "0123abcd");
+  EXPECT_NE(script.find(R"(const invokeAddress = "lumivex://localhost/__lumivex/invoke";)"),
+            std::string::npos);
+  EXPECT_NE(script.find(R"(const invokeHeader = "X-Lumivex-Invoke";)"), std::string::npos);
+  EXPECT_NE(script.find(R"(const invokeToken = "0123abcd";)"), std::string::npos);
+}
+
+TEST(BridgeScript, EachRunHasItsOwnRandomToken) {
+  const std::string first = new_invoke_token();
+  EXPECT_EQ(first.size(), 32u);
+  EXPECT_EQ(first.find_first_not_of("0123456789abcdef"), std::string::npos);
+  EXPECT_NE(first, new_invoke_token());
 }
 
 TEST(BridgeMessage, MalformedMessagesAreRejected) {
@@ -107,7 +167,7 @@ TEST(BridgeMessage, AnswersTravelAsEnvelopesThatKeepTheBareErrorText) {
 }
 
 TEST(BridgeScript, TheWindowLabelIsWrittenAsAJsonString) {
-  const std::string script = bridge_script("ma\"in</script>");
+  const std::string script = bridge_script("ma\"in</script>", "t");
   EXPECT_NE(script.find(R"(const label = "ma\"in</script>";)"), std::string::npos);
 }
 
