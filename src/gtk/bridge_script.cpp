@@ -26,14 +26,17 @@ constexpr std::string_view kBridgeBody = R"js(
   const handler = window.webkit.messageHandlers.lumivex;
   const send = window.fetch.bind(window);
   const { assign, create } = Object;
+  // Whatever the page later does to its globals, the body is a real byte array (never a Blob).
+  const Bytes = Uint8Array;
+  const View = DataView;
   const encoder = new TextEncoder();
   const framed = (message, bytes) => {
     const text = encoder.encode(message);
     const head = 4 * (2 + bytes.length);
     let size = head + text.length;
     for (const array of bytes) size += array.length;
-    const body = new Uint8Array(size);
-    const view = new DataView(body.buffer);
+    const body = new Bytes(size);
+    const view = new View(body.buffer);
     view.setUint32(0, text.length, true);
     view.setUint32(4, bytes.length, true);
     bytes.forEach((array, i) => view.setUint32(8 + 4 * i, array.length, true));
@@ -55,20 +58,22 @@ constexpr std::string_view kBridgeBody = R"js(
   const invoke = (cmd, args = {}, options = {}) => {
     const bytes = [];
     const encode = (key, value) => {
-      if (!(value instanceof Uint8Array)) return value;
+      if (!(value instanceof Bytes)) return value;
       bytes.push(value);
       return { __lumivexBytes: bytes.length - 1 };
     };
     let message;
+    let body;
     try {
       message = JSON.stringify({ cmd, args, options }, encode);
+      if (bytes.length > 0) body = framed(message, bytes);
     } catch (err) {
       return Promise.reject(String(err));
     }
     const reply =
-      bytes.length === 0
+      body === undefined
         ? handler.postMessage(message)
-        : send(invokeAddress, post(framed(message, bytes))).then((response) => response.text());
+        : send(invokeAddress, post(body)).then((response) => response.text());
     return reply.then(
       (text) => {
         const answer = JSON.parse(text);

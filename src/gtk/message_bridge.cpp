@@ -33,8 +33,8 @@ class PendingReply {
 
   void answer(const std::string& envelope) {
     if (answered_) return;
-    answered_ = true;
     GObjectPtr<JSCValue> value(jsc_value_new_string(context_.get(), envelope.c_str()));
+    answered_ = true;
     webkit_script_message_reply_return_value(reply_, value.get());
   }
 
@@ -104,7 +104,6 @@ class PendingRequest {
 
   void answer(const std::string& envelope) {
     if (answered_) return;
-    answered_ = true;
     const auto length = static_cast<gint64>(envelope.size());
     GBytesPtr body = take_bytes(std::vector<std::uint8_t>(envelope.begin(), envelope.end()));
     GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(body.get()));
@@ -116,6 +115,8 @@ class PendingRequest {
     soup_message_headers_replace(headers, "Content-Type", "application/json");
     soup_message_headers_replace(headers, "Cache-Control", "no-store");
     webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes the headers
+    // Marked only now: had anything above thrown, the destructor still answers.
+    answered_ = true;
     webkit_uri_scheme_request_finish_with_response(request_.get(), response.get());
   }
 

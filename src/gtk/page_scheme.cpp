@@ -42,11 +42,12 @@ struct SchemeSources {
 
 void on_page_request(WebKitURISchemeRequest* request, gpointer data) {
   const auto& sources = *static_cast<const SchemeSources*>(data);
-  if (is_invoke_request(request)) {
-    answer_invoke_request(*sources.bridge, request);
-    return;
-  }
   try {
+    // Once taken, the invoke request answers every failure itself.
+    if (is_invoke_request(request)) {
+      answer_invoke_request(*sources.bridge, request);
+      return;
+    }
     answer_request(request, *sources.assets);
   } catch (const std::exception& error) {
     // Nothing may unwind into WebKit; the request fails instead.

@@ -246,8 +246,15 @@ const cases = {
           await post(form),
         ];
         const fetched = (await (await fetch(address)).text()).includes('<html');
+        // Globals the page swaps after start-up cannot make the bridge send a Blob.
+        const RealBytes = Uint8Array;
+        const data = new RealBytes([1, 2]);
+        window.Uint8Array = function () { return new Blob(['x']); };
+        window.DataView = function () { return { setUint32() {} }; };
+        const hijacked = await settle('save_binary_file', { path: ${JSON.stringify(path)} + '.bin', data });
+        window.Uint8Array = RealBytes;
         const after = await settle('save_text_file', { path: ${JSON.stringify(path)}, content: 'still here' });
-        return { big: text.length > 140000, bare, object, posted, fetched, after };`,
+        return { big: text.length > 140000, bare, object, posted, fetched, hijacked, after };`,
     }));
     const invalid = { error: 'invalid command message' };
     assert.deepEqual(run.result, {
@@ -256,9 +263,11 @@ const cases = {
       object: invalid,
       posted: [invalid, invalid, invalid, invalid, invalid],
       fetched: true,
+      hijacked: { ok: null },
       after: { ok: null },
     });
     assert.equal(readFileSync(path, 'utf8'), 'still here');
+    assert.deepEqual([...readFileSync(`${path}.bin`)], [1, 2]);
   },
 
   'set-title-changes-the-native-window-title'() {
