@@ -9,19 +9,10 @@ import { BUILTIN_PRESETS, normalizeConfigArcanixs } from '../web/model/index.js'
 import { HOSTILE_DOCUMENTS } from '../test/support/hostile-documents.js';
 import { disposeObjectTree as dispose } from '../web/viewer/dispose.js';
 import { median } from './assemble-core.js';
+import { census } from '../test/support/census.js';
 
 const RUNS = Number(process.argv[2]) || 15;
 const WARMUP = 3;
-
-function census(root) {
-  let objects = 0;
-  let vertices = 0;
-  root.traverse((node) => {
-    objects += 1;
-    if (node.isMesh || node.isLine || node.isPoints) vertices += node.geometry.getAttribute('position')?.count ?? 0;
-  });
-  return { objects, vertices };
-}
 
 // Median time of one assembly, with the shape of the result and the layers skipped.
 function measure(config) {

@@ -25,8 +25,8 @@
 
 namespace {
 
-using lumivex::gtk::GCharPtr;
-using lumivex::gtk::GErrorPtr;
+using lumivex::GCharPtr;
+using lumivex::GErrorPtr;
 using lumivex::gtk::GObjectPtr;
 
 struct LauncherOptions {

@@ -2,22 +2,10 @@
 
 #include <glib.h>
 
-#include <memory>
+#include "core/glib_ptr.h"
 
 namespace lumivex {
 namespace {
-
-struct GFree {
-  void operator()(gchar* text) const { g_free(text); }
-};
-using GText = std::unique_ptr<gchar, GFree>;
-
-struct GErrorFree {
-  void operator()(GError* error) const {
-    if (error != nullptr) g_error_free(error);
-  }
-};
-using GErrorOwner = std::unique_ptr<GError, GErrorFree>;
 
 constexpr std::string_view kAddressPrefix = "file://";
 
@@ -26,17 +14,17 @@ constexpr std::string_view kAddressPrefix = "file://";
 std::string page_text_of_path(std::string_view path) {
   const std::string owned(path);
   gsize written = 0;
-  GText text(g_filename_to_utf8(owned.data(), static_cast<gssize>(owned.size()), nullptr, &written,
-                                nullptr));
+  GCharPtr text(g_filename_to_utf8(owned.data(), static_cast<gssize>(owned.size()), nullptr,
+                                   &written, nullptr));
   if (text) {
     std::string converted(text.get(), written);
     // A converted name that reads as an address would come back as one.
     if (!converted.starts_with(kAddressPrefix)) return converted;
   }
-  GText address(g_filename_to_uri(owned.c_str(), nullptr, nullptr));
+  GCharPtr address(g_filename_to_uri(owned.c_str(), nullptr, nullptr));
   if (address) return address.get();
   // Only a relative path gets here; dialogs answer absolute ones.
-  GText shown(g_filename_display_name(owned.c_str()));
+  GCharPtr shown(g_filename_display_name(owned.c_str()));
   return shown.get();
 }
 
@@ -45,11 +33,11 @@ Result<std::string> path_of_page_text(std::string_view text) {
   const std::string owned(text);
   GError* raw = nullptr;
   if (text.starts_with(kAddressPrefix)) {
-    GText host;
+    GCharPtr host;
     gchar* raw_host = nullptr;
-    GText path(g_filename_from_uri(owned.c_str(), &raw_host, &raw));
+    GCharPtr path(g_filename_from_uri(owned.c_str(), &raw_host, &raw));
     host.reset(raw_host);
-    GErrorOwner error(raw);
+    GErrorPtr error(raw);
     if (!path) return Error{std::string("the path is not a file address: ") + error->message};
     if (host && std::string_view(host.get()) != "localhost") {
       return Error{"the path names a file on another host"};
@@ -57,9 +45,9 @@ Result<std::string> path_of_page_text(std::string_view text) {
     return std::string(path.get());
   }
   gsize written = 0;
-  GText path(g_filename_from_utf8(owned.data(), static_cast<gssize>(owned.size()), nullptr,
-                                  &written, &raw));
-  GErrorOwner error(raw);
+  GCharPtr path(g_filename_from_utf8(owned.data(), static_cast<gssize>(owned.size()), nullptr,
+                                     &written, &raw));
+  GErrorPtr error(raw);
   if (!path) {
     return Error{std::string("the path cannot be converted to a file name: ") + error->message};
   }

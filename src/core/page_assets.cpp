@@ -8,6 +8,7 @@
 
 #include "core/app_config.h"
 #include "core/content_type.h"
+#include "core/glib_ptr.h"
 
 namespace lumivex {
 namespace {
@@ -59,15 +60,6 @@ std::optional<std::vector<std::uint8_t>> decompress(const PageAsset& asset) {
   return out;
 }
 
-struct GCharDeleter {
-  void operator()(char* text) const { g_free(text); }
-};
-using GText = std::unique_ptr<char, GCharDeleter>;
-
-struct GErrorDeleter {
-  void operator()(GError* error) const { g_error_free(error); }
-};
-
 // The decoded path of a request address (query and fragment dropped). A path with a malformed
 // escape is looked up as it stands; it names no stored file, so the index page answers.
 std::string request_path(std::string_view address) {
@@ -77,20 +69,18 @@ std::string request_path(std::string_view address) {
   gboolean split = g_uri_split(
       text.c_str(), static_cast<GUriFlags>(G_URI_FLAGS_ENCODED | G_URI_FLAGS_PARSE_RELAXED),
       nullptr, nullptr, nullptr, nullptr, &raw_path, nullptr, nullptr, &raw_error);
-  GText path(raw_path);
-  std::unique_ptr<GError, GErrorDeleter> error(raw_error);
+  GCharPtr path(raw_path);
+  GErrorPtr error(raw_error);
   if (!split || !path) return {};
 
   std::string_view encoded(path.get());
   if (!encoded.empty() && encoded.back() == '/') encoded.remove_suffix(1);
   std::string trimmed(encoded);
-  GBytes* decoded = g_uri_unescape_bytes(trimmed.c_str(), -1, nullptr, nullptr);
+  GBytesPtr decoded(g_uri_unescape_bytes(trimmed.c_str(), -1, nullptr, nullptr));
   if (!decoded) return trimmed;
   gsize size = 0;
-  const auto* data = static_cast<const char*>(g_bytes_get_data(decoded, &size));
-  std::string out(data ? data : "", size);
-  g_bytes_unref(decoded);
-  return out;
+  const auto* data = static_cast<const char*>(g_bytes_get_data(decoded.get(), &size));
+  return std::string(data ? data : "", size);
 }
 
 // "/" followed by the path's parts joined with "/"; empty and "." parts drop out.

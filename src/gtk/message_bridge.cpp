@@ -14,6 +14,7 @@
 #include "gtk/bridge_script.h"
 #include "gtk/glib_ptr.h"
 #include "gtk/page_origin.h"
+#include "gtk/scheme_response.h"
 
 namespace lumivex::gtk {
 
@@ -104,20 +105,13 @@ class PendingRequest {
 
   void answer(const std::string& envelope) {
     if (answered_) return;
-    const auto length = static_cast<gint64>(envelope.size());
-    GBytesPtr body = take_bytes(std::vector<std::uint8_t>(envelope.begin(), envelope.end()));
-    GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(body.get()));
-    GObjectPtr<WebKitURISchemeResponse> response(
-        webkit_uri_scheme_response_new(stream.get(), length));
-    webkit_uri_scheme_response_set_status(response.get(), 200, nullptr);
-    webkit_uri_scheme_response_set_content_type(response.get(), "application/json");
-    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-    soup_message_headers_replace(headers, "Content-Type", "application/json");
-    soup_message_headers_replace(headers, "Cache-Control", "no-store");
-    webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes the headers
+    PageResponse response{200,
+                          "application/json",
+                          {{"Cache-Control", "no-store"}},
+                          std::vector<std::uint8_t>(envelope.begin(), envelope.end())};
+    finish_scheme_request(request_.get(), std::move(response));
     // Marked only now: had anything above thrown, the destructor still answers.
     answered_ = true;
-    webkit_uri_scheme_request_finish_with_response(request_.get(), response.get());
   }
 
  private:

@@ -5,19 +5,10 @@ import { BUILTIN_PRESETS, normalizeConfigArcanixs } from '../../web/model/index.
 import { STYLE_SELECTORS, styleRows } from '../../web/editor/style-tables.js';
 import { HOSTILE_DOCUMENTS, hostileDocument } from '../support/hostile-documents.js';
 import { assemble, band, circle, doc, layer, layerObject, layerObjects } from './fixtures.js';
+import { census } from '../support/census.js';
 
 // The repeat folder's count slider reaches 16.
 const REPEAT_SLIDER_MAX = 16;
-
-function census(root) {
-  let objects = 0;
-  let vertices = 0;
-  root.traverse((node) => {
-    objects += 1;
-    if (node.isMesh || node.isLine || node.isPoints) vertices += node.geometry.getAttribute('position')?.count ?? 0;
-  });
-  return { objects, vertices };
-}
 
 // Assembles with the console silenced; returns the ids of the layers the assembler skipped.
 function assembleQuietly(t, config) {

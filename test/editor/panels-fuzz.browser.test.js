@@ -5,7 +5,7 @@
 // run ends within the test's generous limit.
 import test, { before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startServer, launchBrowser, openPage } from '../support/browser.js';
+import { useBrowser } from '../support/browser.js';
 import { BUILTIN_PRESETS, createBlankConfig } from '../../web/model/index.js';
 import { nestedChain } from '../support/nested-chain.js';
 
@@ -13,16 +13,7 @@ const SEED = 20261216;
 const DOCUMENTS = Number(process.env.LUMIVEX_FUZZ_DOCUMENTS ?? 2000);
 const BATCH = 100;
 
-let server;
-let browser;
-before(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const open = useBrowser({ before, after });
 
 // mulberry32: small, seeded, the same sequence on every run.
 function random(seed) {
@@ -115,7 +106,7 @@ function documents() {
 }
 
 test('mutated documents never break the layer list or the parameter folders', { timeout: 60 * 60 * 1000 }, async () => {
-  const page = await openPage(browser, `${server.url}/test-pages/panels.html`);
+  const page = await open('/test-pages/panels.html');
   await page.waitForFunction(() => window.panelsReady);
   const docs = documents();
   const failures = [];

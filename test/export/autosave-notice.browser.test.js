@@ -3,27 +3,9 @@
 // it is kept once more.
 import test, { before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { useEditorPage } from '../support/browser.js';
+import { useEditorPage, fillStorage } from '../support/browser.js';
 
 const openEditor = useEditorPage({ before, after });
-
-// Fills the storage with filler items until not one more character fits.
-const fillStorage = (page) =>
-  page.evaluate(() => {
-    let chunk = 'x'.repeat(1 << 20);
-    let count = 0;
-    let refused = null;
-    while (chunk.length > 0) {
-      try {
-        localStorage.setItem(`filler-${count}`, chunk);
-        count += 1;
-      } catch (error) {
-        refused = error.name;
-        chunk = chunk.slice(0, chunk.length >> 1);
-      }
-    }
-    return refused;
-  });
 
 const emptyFiller = (page) =>
   page.evaluate(() => {

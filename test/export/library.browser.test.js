@@ -2,7 +2,7 @@
 // deleting through the panel, what survives a reload, failing storage and the window title.
 import test, { before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startServer, launchBrowser, openPage } from '../support/browser.js';
+import { startServer, launchBrowser, openPage, fillStorage } from '../support/browser.js';
 
 let server;
 let browser;
@@ -279,23 +279,6 @@ test('a storage that refuses writes tells the user and leaves the active entry, 
   assert.deepEqual(page.errors, []);
   await page.context().close();
 });
-
-// Fills the storage with filler items until not one more character fits.
-const fillStorage = (page) =>
-  page.evaluate(() => {
-    let chunk = 'x'.repeat(1 << 20);
-    let refused = null;
-    for (let count = 0; chunk.length > 0; ) {
-      try {
-        localStorage.setItem(`filler-${count}`, chunk);
-        count += 1;
-      } catch (error) {
-        refused = error.name;
-        chunk = chunk.slice(0, chunk.length >> 1);
-      }
-    }
-    return refused;
-  });
 
 test('a save into a storage filled to its quota is told, and the stored entry, its title and the list stay', async () => {
   const page = await openEditor();

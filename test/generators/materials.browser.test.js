@@ -3,25 +3,16 @@
 // of two. Lines keep their two passes (both passes of a line draw and add up).
 import test, { before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startServer, launchBrowser, openPage } from '../support/browser.js';
+import { useBrowser } from '../support/browser.js';
 import { BUILTIN_PRESETS, normalizeConfigArcanixs } from '../../web/model/index.js';
 
-let server;
-let browser;
-before(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const open = useBrowser({ before, after });
 
 // At the start of the entrances and after they have played.
 const TIMES = [0.4, 6];
 
 test('every built-in preset draws the same pixels with one-pass meshes, which halve the draw calls of the meshes', async () => {
-  const page = await openPage(browser, `${server.url}/test-pages/single-pass.html`);
+  const page = await open('/test-pages/single-pass.html');
   await page.waitForFunction(() => window.singlePassReady);
   const rows = [];
   for (const [key, preset] of Object.entries(BUILTIN_PRESETS)) {

@@ -119,9 +119,9 @@ export function countLitPixels(page, selector = 'canvas', threshold = 24) {
   );
 }
 
-// One server and one browser for a test file, and `openEditor`, which opens the built editor
-// page and waits until its start-up has run. Registers the file's before and after hooks.
-export function useEditorPage({ before, after }) {
+// One server and one browser for a test file, and `open`, which opens a page of the server by
+// its path ("/test-pages/panels.html"). Registers the file's before and after hooks.
+export function useBrowser({ before, after }) {
   let server;
   let browser;
   before(async () => {
@@ -132,9 +132,37 @@ export function useEditorPage({ before, after }) {
     await browser?.close();
     await server?.close();
   });
+  return function open(path, options = {}) {
+    return openPage(browser, `${server.url}${path}`, options);
+  };
+}
+
+// As `useBrowser`, with `openEditor`, which opens the built editor page and waits until its
+// start-up has run.
+export function useEditorPage(hooks) {
+  const open = useBrowser(hooks);
   return async function openEditor(options = {}) {
-    const page = await openPage(browser, `${server.url}/`, options);
+    const page = await open('/', options);
     await page.waitForFunction(() => window.__lumivex);
     return page;
   };
+}
+
+// Fills the page's local storage with filler items until not one more character fits; answers
+// the name of the error the last refused write gave.
+export function fillStorage(page) {
+  return page.evaluate(() => {
+    let chunk = 'x'.repeat(1 << 20);
+    let refused = null;
+    for (let count = 0; chunk.length > 0; ) {
+      try {
+        localStorage.setItem(`filler-${count}`, chunk);
+        count += 1;
+      } catch (error) {
+        refused = error.name;
+        chunk = chunk.slice(0, chunk.length >> 1);
+      }
+    }
+    return refused;
+  });
 }
