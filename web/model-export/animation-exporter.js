@@ -25,6 +25,7 @@ import { prepareDrawOnSegments } from './draw-on.js';
 import { splitLineIntoSegments, splitMeshCircleIntoSectors, splitMeshRingIntoSectors } from './split.js';
 import { bakeClipSet } from './clip-set.js';
 import { fitColorsToGltfRange } from './color-range.js';
+import { withTrackTargetsOf } from './track-targets.js';
 
 function readOptions(options = {}) {
   const windowsCompat = options.windowsCompat === true;
@@ -107,7 +108,7 @@ export class AnimationExporter {
       };
       const parseOptions = { binary: true, animations: clips, embedImages: true, trs: true };
       try {
-        this.gltfExporter.parse(root, resolve, failed, parseOptions);
+        withTrackTargetsOf(root, () => this.gltfExporter.parse(root, resolve, failed, parseOptions));
       } catch (error) {
         failed(error);
       }
