@@ -21,8 +21,15 @@ export function hasKeyframeChange(values, stride) {
   return false;
 }
 
-function keepTrack(values, stride) {
-  return isFiniteKeyframeArray(values) && hasKeyframeChange(values, stride);
+// A track that stays put is kept when it holds the node somewhere other than its rest pose (a
+// circle whose fade-in starts after the clip stays hidden): without it the node shows at rest.
+function differsFromRest(values, rest) {
+  for (let i = 0; i < rest.length; i += 1) if (Math.abs(values[i] - rest[i]) > 1e-4) return true;
+  return false;
+}
+
+function keepTrack(values, stride, rest) {
+  return isFiniteKeyframeArray(values) && (hasKeyframeChange(values, stride) || (rest !== undefined && differsFromRest(values, rest)));
 }
 
 export function isDropTarget(node) {
@@ -35,7 +42,13 @@ function isRecordable(node, windowsCompat) {
 }
 
 function createSampleSet(nodes) {
-  return nodes.map((node) => ({ node, position: [], quaternion: [], scale: [] }));
+  return nodes.map((node) => ({
+    node,
+    position: [],
+    quaternion: [],
+    scale: [],
+    rest: { position: node.position.toArray(), quaternion: node.quaternion.toArray(), scale: node.scale.toArray() },
+  }));
 }
 
 function appendSamples(samples) {
@@ -49,10 +62,10 @@ function appendSamples(samples) {
 
 function sampleTracks(samples, times, keep) {
   const tracks = [];
-  for (const { node, position, quaternion, scale } of samples) {
-    if (keep(position, 3)) tracks.push(new VectorKeyframeTrack(`${node.name}.position`, times, position));
-    if (keep(quaternion, 4)) tracks.push(new QuaternionKeyframeTrack(`${node.name}.quaternion`, times, quaternion));
-    if (keep(scale, 3)) tracks.push(new VectorKeyframeTrack(`${node.name}.scale`, times, scale));
+  for (const { node, position, quaternion, scale, rest } of samples) {
+    if (keep(position, 3, rest.position)) tracks.push(new VectorKeyframeTrack(`${node.name}.position`, times, position));
+    if (keep(quaternion, 4, rest.quaternion)) tracks.push(new QuaternionKeyframeTrack(`${node.name}.quaternion`, times, quaternion));
+    if (keep(scale, 3, rest.scale)) tracks.push(new VectorKeyframeTrack(`${node.name}.scale`, times, scale));
   }
   return tracks;
 }
@@ -78,10 +91,11 @@ export function bakeAnimationDeep(root, duration, fps, clipName, pose, options =
   });
   if (nodes.length === 0) return null;
 
+  // The rest pose is what the file holds outside the clip: the pose before the bake.
+  const samples = createSampleSet(nodes);
   // The first call only starts the step-driven animations; the keys begin with the next one.
   animate(0);
   root.updateMatrixWorld(true);
-  const samples = createSampleSet(nodes);
   const times = [];
   for (let k = 0; k <= n; k += 1) {
     animate(k * step);
