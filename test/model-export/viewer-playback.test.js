@@ -84,3 +84,49 @@ test('a fade-in that starts after the clip ends keeps the circle hidden for the 
   await compareFade(config, ['FadeIn_Action', 'FullAction'], 4, 8, [0, 0.5, 2, 3.5, 4]);
   await compareFade(() => withEntrance(presetDocument('classic'), { type: 'fadeIn', delay: 4, duration: 1 }), ['FullAction'], 4, 8, [1, 3.875]);
 });
+
+test('the fade-in grows the circle with the entrance easing, as the viewer fades it', async (t) => {
+  quiet(t);
+  for (const easing of ['easeIn', 'linear', 'easeInOut', 'easeOut']) {
+    const config = () => withEntrance(presetDocument('classic'), { type: 'fadeIn', delay: 0.5, duration: 2, easing });
+    await compareFade(config, ['FadeIn_Action'], 3, 8, [0.75, 1, 1.5, 2, 2.25, 2.75]);
+  }
+});
+
+// The share of a drawn-on circle's triangles that the file shows, against the share the viewer
+// draws.
+function shownTriangles(scene) {
+  let shown = 0;
+  const scale = new Vector3();
+  scene.traverse((node) => {
+    if (!node.isMesh) return;
+    node.getWorldScale(scale);
+    if (scale.x > 0.01) shown += node.geometry.index ? node.geometry.index.count : node.geometry.getAttribute('position').count;
+  });
+  return shown;
+}
+
+test('draw-on pieces appear with the entrance easing, as the viewer draws the ring', async (t) => {
+  quiet(t);
+  for (const easing of ['easeOut', 'easeIn', 'easeInOut']) {
+    const config = () => doc([circle([band({ id: 'ring' })], { id: 'c', containerAnimation: { type: 'drawOn', delay: 0.5, duration: 2, easing } })]);
+    const gltf = await exported(config(), 3, 24);
+    const play = await clipPlayer(gltf, 'DrawOn_Action');
+    const viewer = viewerOf(config(), 24);
+    const ring = layerNode(viewer.root, 'ring');
+    const count = ring.geometry.index.count;
+    const pairs = [];
+    for (const time of [0.75, 1, 1.25, 1.5, 1.75, 2, 2.25]) {
+      viewer.poseTo(time);
+      play(time);
+      pairs.push([time, shownTriangles(gltf.scene), Math.min(count, ring.geometry.drawRange.count) / count]);
+    }
+    // Played to its end last: a clip played once holds its last pose from then on.
+    play(2.75);
+    const whole = shownTriangles(gltf.scene);
+    for (const [time, triangles, drawn] of pairs) {
+      const shown = triangles / whole;
+      assert.ok(Math.abs(shown - drawn) <= 1 / 16 + 1e-6, `${easing} t=${time}: file ${shown}, viewer ${drawn}`);
+    }
+  }
+});

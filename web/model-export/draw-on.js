@@ -1,6 +1,6 @@
 import { hasDrawOnAnimation, nodesWithEntrance } from './channel-clips.js';
 import { splitLineIntoSegments, splitMeshCircleIntoSectors, splitMeshRingIntoSectors } from './split.js';
-import { entranceTiming, secondsAt, timeScaleOf } from './entrance-timing.js';
+import { entranceTiming, progressReaching, secondsAt, timeScaleOf } from './entrance-timing.js';
 
 const HIDDEN = 0.001;
 const NOTHING = () => {};
@@ -17,7 +17,7 @@ function cutObject(object, pieceCount) {
 
 // Cut but not yet added to the tree: a cut that fails leaves the tree as it was.
 function cutCircle(circle, record, fps) {
-  const { delay, duration } = entranceTiming(record, 2);
+  const { delay, duration, easing } = entranceTiming(record, 2, 'linear');
   const pieceCount = drawOnPieceCount(fps, duration);
   const sources = [];
   circle.traverse((object) => {
@@ -37,7 +37,7 @@ function cutCircle(circle, record, fps) {
     hidden.push({ source, scale: source.scale.clone() });
   }
   if (groups.length === 0 && wholeItems.length === 0) return null;
-  return { groups, wholeItems, hidden, delay, duration };
+  return { groups, wholeItems, hidden, delay, duration, easing };
 }
 
 function addPieces(entry) {
@@ -60,12 +60,18 @@ function outermostDrawOns(root) {
   return found.filter(({ node }) => !found.some((other) => other.node !== node && isInside(node, other.node)));
 }
 
+// The animation time at which the viewer starts drawing piece i of b: when the eased share of
+// the geometry it draws reaches i / b.
+function pieceStart(entry, i, b) {
+  return entry.delay + progressReaching(i / b, entry.easing) * entry.duration;
+}
+
 // `time` is the animation time T, which the entry's delay and duration count in.
 function poseEntry(entry, time) {
   for (const { source, scale } of entry.hidden) source.scale.copy(scale).multiplyScalar(HIDDEN);
   for (const { pieces, targetScale } of entry.groups) {
     pieces.forEach((piece, i) => {
-      const start = entry.delay + (i / pieces.length) * entry.duration;
+      const start = pieceStart(entry, i, pieces.length);
       piece.scale.copy(targetScale);
       if (time < start) piece.scale.multiplyScalar(HIDDEN);
     });
@@ -83,7 +89,7 @@ function segmentParams(entries, timeScale) {
     for (const { pieces, targetScale } of entry.groups) {
       const childDur = entry.duration / Math.max(1, pieces.length) / Math.abs(timeScale);
       pieces.forEach((piece, i) => {
-        const startT = secondsAt(entry.delay + (i / pieces.length) * entry.duration, timeScale);
+        const startT = secondsAt(pieceStart(entry, i, pieces.length), timeScale);
         list.push({ obj: piece, startT, childDur, snap: true, targetScale: targetScale.clone() });
       });
     }
