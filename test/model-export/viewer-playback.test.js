@@ -130,3 +130,67 @@ test('draw-on pieces appear with the entrance easing, as the viewer draws the ri
     }
   }
 });
+
+test('a draw-on that ends after the clip leaves FullAction as long as the clip; only DrawOn_Action runs on', async (t) => {
+  quiet(t);
+  const config = doc([
+    circle([band({ id: 'ring' })], { id: 'c', containerAnimation: { type: 'drawOn', delay: 1, duration: 6 } }),
+    circle([band({ id: 'spinner', animation: { rotateSpeed: 1 } }, { innerRadius: 0.2, outerRadius: 0.3 })], { id: 'd' }),
+  ]);
+  const gltf = await exported(config, 4, 8);
+  const length = (name) => gltf.animations.find((clip) => clip.name === name).duration;
+  assert.ok(Math.abs(length('FullAction') - 4) < 1e-6, `FullAction ${length('FullAction')}`);
+  assert.ok(Math.abs(length('DrawOn_Action') - 7) < 1e-6, `DrawOn_Action ${length('DrawOn_Action')}`);
+});
+
+// The box of what a circle shows in the file (objects of a visible size) and in the viewer.
+function shownBox(node) {
+  const box = new Box3();
+  const scale = new Vector3();
+  node.traverse((part) => {
+    if (!(part.isMesh || part.isLine) || part.userData.isDropTarget) return;
+    part.getWorldScale(scale);
+    if (Math.max(scale.x, scale.y, scale.z) > 0.01) box.expandByObject(part, true);
+  });
+  return box;
+}
+
+const MOVING_DRAWN_ON = {
+  'rising orbs': () => [layer('Effect', 'RisingOrbs', { count: 6, radius: 0.8, size: 0.08 }, { id: 'orbs' })],
+  'an orbiting child ring': () => [
+    band({ id: 'ring', children: [band({ id: 'child', animation: { orbitSpeed: 1.5, orbitRadius: 1 } }, { innerRadius: 0.1, outerRadius: 0.2 })] }),
+  ],
+  'a pulsing outline': () => [
+    layer('Shape', 'Polygon', { radius: 0.8, sides: 6 }, { id: 'p', animation: { pulseEnabled: true, pulseSpeed: 2, pulseMagnitude: 0.3 } }),
+  ],
+  'a turning pentagram': () => [layer('Shape', 'Pentagram', { radius: 0.8, points: 5, step: 2 }, { id: 's', animation: { rotateSpeed: 1 } })],
+};
+
+test('the pieces of a drawn-on object carry its own motion in FullAction and DrawOn_Action', async (t) => {
+  quiet(t);
+  for (const [name, content] of Object.entries(MOVING_DRAWN_ON)) {
+    const config = () => doc([circle(content(), { id: 'c', containerAnimation: { type: 'drawOn', delay: 0, duration: 1 } })]);
+    for (const clip of ['FullAction', 'DrawOn_Action']) {
+      const gltf = await exported(config(), 4, 8);
+      const play = await clipPlayer(gltf, clip);
+      const viewer = viewerOf(config(), 8);
+      for (const time of [1.5, 2.25, 3, 4]) {
+        viewer.poseTo(time);
+        play(time);
+        const expected = new Box3().setFromObject(layerNode(viewer.root, 'c'), true);
+        const shown = shownBox(layerNode(gltf.scene, 'c'));
+        const off = Math.max(shown.min.distanceTo(expected.min), shown.max.distanceTo(expected.max));
+        // The sectors have vertices at other angles than the whole disc: a small orb's box
+        // differs by up to 0.004.
+        assert.ok(off < 1e-2, `${name}, ${clip} t=${time}: ${off} off`);
+      }
+    }
+  }
+});
+
+function worldPose(node) {
+  const position = new Vector3();
+  const quaternion = new Quaternion();
+  node.matrixWorld.decompose(position, quaternion, new Vector3());
+  return { position, quaternion };
+}

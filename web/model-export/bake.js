@@ -188,23 +188,31 @@ function mergeStepIntoTrack(track, startT) {
   return new VectorKeyframeTrack(track.name, times, values, track.getInterpolation());
 }
 
+function stepTrack(name, shown, startT) {
+  const hidden = shown.map((v) => v * HIDDEN);
+  let times = [0];
+  let values = shown;
+  if (!Number.isFinite(startT)) values = hidden;
+  else if (startT > 0) [times, values] = [[0, startT], [...hidden, ...shown]];
+  return new VectorKeyframeTrack(name, times, values, InterpolateDiscrete);
+}
+
 // Step tracks: a piece is shown whole from its start on. glTF needs strictly increasing key
-// times, so a piece shown from 0 gets its one key only, and one never shown its hidden key.
-export function addSparseDrawOnTracks(clip, segmentParamsList) {
+// times, so a piece shown from 0 gets its one key only, and one never shown (or not within the
+// clip's `length`) its hidden key. An object whose scale the bake recorded keeps that one track:
+// a steady one becomes a step track at its value, a changing one gets the step merged in.
+export function addSparseDrawOnTracks(clip, segmentParamsList, length = Infinity) {
+  const indexOf = new Map(clip.tracks.map((track, i) => [track.name, i]));
   for (const { obj, startT, targetScale } of segmentParamsList) {
     if (!obj?.name) continue;
     const name = `${obj.name}.scale`;
-    const existing = clip.tracks.findIndex((track) => track.name === name);
-    if (existing >= 0) {
-      clip.tracks[existing] = mergeStepIntoTrack(clip.tracks[existing], startT);
+    const start = startT <= length ? startT : Infinity;
+    const existing = indexOf.get(name);
+    if (existing === undefined) {
+      indexOf.set(name, clip.tracks.push(stepTrack(name, [targetScale.x, targetScale.y, targetScale.z], start)) - 1);
       continue;
     }
-    const shown = [targetScale.x, targetScale.y, targetScale.z];
-    const hidden = shown.map((v) => v * HIDDEN);
-    let times = [0];
-    let values = shown;
-    if (!Number.isFinite(startT)) values = hidden;
-    else if (startT > 0) [times, values] = [[0, startT], [...hidden, ...shown]];
-    clip.tracks.push(new VectorKeyframeTrack(name, times, values, InterpolateDiscrete));
+    const track = clip.tracks[existing];
+    clip.tracks[existing] = hasKeyframeChange(track.values, 3) ? mergeStepIntoTrack(track, start) : stepTrack(name, Array.from(track.values.subarray(0, 3)), start);
   }
 }
