@@ -194,3 +194,28 @@ function worldPose(node) {
   node.matrixWorld.decompose(position, quaternion, new Vector3());
   return { position, quaternion };
 }
+
+test('a dashed layer with its own rotation and orbit moves as the viewer moves it', async (t) => {
+  quiet(t);
+  const config = () =>
+    doc([circle([band({ id: 'dashed', animation: { rotateSpeed: 0.8, orbitSpeed: 0.2, orbitRadius: 0.5 } }, { dashed: true })], { id: 'c' })]);
+  const cases = [
+    ['FullAction', {}],
+    ['Animation', { multiAnimation: false }],
+  ];
+  for (const [clip, options] of cases) {
+    const gltf = await exported(config(), 4, 8, options);
+    const play = await clipPlayer(gltf, clip);
+    const viewer = viewerOf(config(), 8);
+    const node = layerNode(gltf.scene, 'dashed');
+    assert.ok(node.isLineSegments, 'written as dashes');
+    for (const time of [1, 2.5, 4]) {
+      viewer.poseTo(time);
+      play(time);
+      const file = worldPose(node);
+      const live = worldPose(layerNode(viewer.root, 'dashed'));
+      assert.ok(file.position.distanceTo(live.position) < 1e-4, `${clip} t=${time} position`);
+      assert.ok(Math.abs(Math.abs(file.quaternion.dot(live.quaternion)) - 1) < 1e-6, `${clip} t=${time} rotation`);
+    }
+  }
+});
