@@ -219,3 +219,37 @@ test('a dashed layer with its own rotation and orbit moves as the viewer moves i
     }
   }
 });
+
+test('under the ribbon profiles the celestial planets stay, where the viewer has them, and ribbons keep their lines’ opacity', async (t) => {
+  quiet(t);
+  const planets = ['planet-a', 'planet-b', 'planet-c'];
+  for (const path of ['windowsLegacyBake', 'windowsCompatDeep', 'windowsRootClipMinimal']) {
+    const gltf = await loadGlb(await writeGlbBy(path, presetDocument('celestial')));
+    for (const id of planets) assert.ok(layerNode(gltf.scene, id), `${path}: ${id}`);
+
+    const viewer = viewerOf(presetDocument('celestial'), 8);
+    viewer.poseTo(0);
+    const lineOpacities = nodesOf(viewer.root, (n) => n.isLine)
+      .map((n) => [n.material].flat()[0].opacity)
+      .sort();
+    // Ribbons are the meshes without texture coordinates: every generator's mesh has them.
+    const ribbonOpacities = nodesOf(gltf.scene, (n) => n.isMesh && !n.geometry.getAttribute('uv'))
+      .map((n) => n.material.opacity)
+      .sort();
+    assert.equal(ribbonOpacities.length, lineOpacities.length, path);
+    ribbonOpacities.forEach((opacity, i) => assert.ok(Math.abs(opacity - lineOpacities[i]) < 1e-6, `${path}: ${opacity} vs ${lineOpacities[i]}`));
+  }
+
+  const gltf = await loadGlb(await writeGlbBy('windowsCompatDeep', presetDocument('celestial'), { duration: 2, fps: 8 }));
+  const play = await clipPlayer(gltf, 'Animation');
+  const viewer = viewerOf(presetDocument('celestial'), 8);
+  for (const time of [0, 1, 2]) {
+    viewer.poseTo(time);
+    play(time);
+    for (const id of planets) {
+      const file = worldPose(layerNode(gltf.scene, id)).position;
+      const live = worldPose(layerNode(viewer.root, id)).position;
+      assert.ok(file.distanceTo(live) < 1e-4, `${id} t=${time}: ${file.toArray()} vs ${live.toArray()}`);
+    }
+  }
+});
