@@ -220,6 +220,24 @@ test('a dashed layer with its own rotation and orbit moves as the viewer moves i
   }
 });
 
+test('a rising orb whose opacity starts at 0 is written at its visible opacity by every path', async (t) => {
+  quiet(t);
+  const config = () => doc([circle([layer('Effect', 'RisingOrbs', { count: 4 }, { id: 'orbs' })], { id: 'c' })]);
+  const viewer = viewerOf(config(), 60);
+  const orbs = layerNode(viewer.root, 'orbs').children;
+  const peak = orbs.map(() => 0);
+  for (let time = 0; time <= 3; time += 1 / 60) {
+    viewer.poseTo(time);
+    orbs.forEach((orb, i) => (peak[i] = Math.max(peak[i], orb.material.opacity)));
+  }
+  for (const path of EXPORT_PATHS) {
+    const gltf = await loadGlb(await writeGlbBy(path, config()));
+    const written = layerNode(gltf.scene, 'orbs').children.filter((node) => node.isMesh);
+    assert.equal(written.length, orbs.length, path);
+    written.forEach((orb, i) => assert.ok(Math.abs(orb.material.opacity - peak[i]) < 1e-2, `${path} orb ${i}: ${orb.material.opacity} vs ${peak[i]}`));
+  }
+});
+
 test('under the ribbon profiles the celestial planets stay, where the viewer has them, and ribbons keep their lines’ opacity', async (t) => {
   quiet(t);
   const planets = ['planet-a', 'planet-b', 'planet-c'];
