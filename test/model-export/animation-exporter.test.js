@@ -104,3 +104,24 @@ test('an exporter failure is reported, the temporary changes are undone and the 
   root.traverse((node) => (ribbons += node.name.endsWith('_compat') ? 1 : 0));
   assert.equal(ribbons, 0);
 });
+
+test('the exporter finds every track node of the root without a search of its tree, and the lookup is put back', async (t) => {
+  quiet(t);
+  const { PropertyBinding } = await import('three');
+  const original = PropertyBinding.findNode;
+  const root = new ArcanixAssembler().assemble(presetDocument('celestial'));
+  let searchesOfRoot = 0;
+  const counting = function (searchRoot, name) {
+    if (searchRoot === root) searchesOfRoot += 1;
+    return original.call(this, searchRoot, name);
+  };
+  PropertyBinding.findNode = counting;
+  try {
+    const output = await new AnimationExporter(new GLTFExporter()).exportGLB(root, { duration: 1, fps: 8 });
+    assert.ok(glbJson(new Uint8Array(output)).animations.length > 1);
+    assert.equal(searchesOfRoot, 0);
+    assert.equal(PropertyBinding.findNode, counting, 'whatever was there before is put back');
+  } finally {
+    PropertyBinding.findNode = original;
+  }
+});

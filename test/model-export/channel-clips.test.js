@@ -97,23 +97,24 @@ test('each channel wrapper keeps its own channel and puts back the others', () =
   }
 });
 
-test('the fade-in is shown as the circle growing, easing out quadratically', () => {
-  const { root, circle } = entranceRoot([{ containerAnimType: 'fadeIn', containerAnimDelay: 1, containerAnimDuration: 2, containerAnimEasing: 'linear' }]);
-  circle.scale.set(2, 2, 2);
-  const calls = [];
-  const wrapper = exporter._createFadeInOnlyAnimate(root, (time) => calls.push(time));
+test('the fade-in is shown as the circle growing with the entrance easing; without one it eases out quadratically', () => {
   const cases = [
-    [0, 0.001],
-    [0.99, 0.001],
-    [2, 0.75],
-    [3, 1],
-    [9, 1],
+    ['linear', [[0, 0.001], [0.99, 0.001], [1.5, 0.25], [2, 0.5], [3, 1], [9, 1]]],
+    ['easeIn', [[1.5, 0.0625], [2, 0.25], [2.5, 0.5625]]],
+    ['easeInOut', [[1.5, 0.125], [2, 0.5], [2.5, 0.875]]],
+    [undefined, [[0, 0.001], [0.99, 0.001], [2, 0.75], [3, 1], [9, 1]]],
   ];
-  for (const [time, factor] of cases) {
-    wrapper(time);
-    assert.ok(Math.abs(circle.scale.x - 2 * factor) < 1e-9, `t=${time}`);
+  for (const [easing, factors] of cases) {
+    const { root, circle } = entranceRoot([{ containerAnimType: 'fadeIn', containerAnimDelay: 1, containerAnimDuration: 2, containerAnimEasing: easing }]);
+    circle.scale.set(2, 2, 2);
+    const calls = [];
+    const wrapper = exporter._createFadeInOnlyAnimate(root, (time) => calls.push(time));
+    for (const [time, factor] of factors) {
+      wrapper(time);
+      assert.ok(Math.abs(circle.scale.x - 2 * factor) < 1e-9, `${easing} t=${time}: ${circle.scale.x / 2}`);
+    }
+    assert.deepEqual(calls, factors.map(([time]) => time));
   }
-  assert.deepEqual(calls, cases.map(([time]) => time));
 });
 
 test('the draw-on fallback grows the circle linearly', () => {

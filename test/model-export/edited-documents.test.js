@@ -46,6 +46,20 @@ const DOCUMENTS = {
         { containerAnimation: { type: 'drawOn', duration: 1 } },
       ),
     ]),
+  'a fade-in that starts after the clip ends': () => withEntrance(presetDocument('classic'), 0, { type: 'fadeIn', delay: 5, duration: 1 }),
+  'an eased draw-on longer than the clip around moving objects': () =>
+    doc([
+      circle(
+        [
+          layer('Effect', 'RisingOrbs', { count: 6 }, { id: 'orbs' }),
+          band({ id: 'ring', animation: { pulseEnabled: true, pulseSpeed: 2, pulseMagnitude: 0.2 }, children: [band({ id: 'child', animation: { orbitSpeed: 1, orbitRadius: 1 } }, { innerRadius: 0.1, outerRadius: 0.2 })] }),
+          layer('Shape', 'Pentagram', { radius: 0.8, points: 5, step: 2 }, { id: 's', animation: { rotateSpeed: 1 } }),
+        ],
+        { containerAnimation: { type: 'drawOn', delay: 0.5, duration: 6, easing: 'easeInOut' } },
+      ),
+    ]),
+  'a dashed ring that turns and orbits, with a child layer': () =>
+    doc([circle([band({ id: 'dashed', animation: { rotateSpeed: 0.8, orbitSpeed: 0.2, orbitRadius: 0.5 }, children: [band({ id: 'under' })] }, { dashed: true })])]),
   'a layer whose radius is a text': () => {
     const config = presetDocument('classic');
     config.layers[0].children[0].params.radius = 'x';

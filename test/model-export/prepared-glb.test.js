@@ -101,7 +101,7 @@ test('with ribbons the written figure holds triangles only, and the lines come b
   assert.equal(back, lines);
 });
 
-test('a line layer with a child layer is written as its ribbon alone, and both are back after the export', async () => {
+test('a line layer with a child layer is written as its ribbon holding the child layer, and both are back after the export', async () => {
   const { AnimationExporter } = await import('../../web/model-export/index.js');
   const child = band({ id: 'child' });
   const star = layer('Shape', 'Pentagram', { radius: 0.5, points: 5, step: 2 }, { id: 'star', children: [child] });
@@ -114,10 +114,14 @@ test('a line layer with a child layer is written as its ribbon alone, and both a
   await assertValid(bytes);
 
   const json = gltfJson(bytes);
-  assert.ok(!json.nodes.some((n) => n.extras?.layerId === 'child' || n.extras?.layerId === 'star'));
+  assert.ok(!json.nodes.some((n) => n.extras?.layerId === 'star'));
+  const childIndex = json.nodes.findIndex((n) => n.extras?.layerId === 'child');
+  assert.ok(childIndex >= 0, 'the child layer is written');
+  const ribbon = json.nodes.find((n) => n.children?.includes(childIndex));
+  assert.ok(ribbon && ribbon.mesh !== undefined, 'below the ribbon');
   const primitives = json.meshes.flatMap((m) => m.primitives);
-  assert.equal(primitives.length, 1, 'the ribbon is the only mesh');
-  assert.equal(primitives[0].mode ?? 4, 4);
+  assert.equal(primitives.length, 2, 'the ribbon and the child ring are the meshes');
+  assert.ok(primitives.every((p) => (p.mode ?? 4) === 4));
   assert.equal(starObject.parent.userData.layerId, 'c');
   assert.equal(childObject.parent, starObject);
 });

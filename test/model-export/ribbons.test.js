@@ -106,7 +106,7 @@ test('a ribbon faces +Z with its normals computed, whichever way the segment run
   }
 });
 
-test('the ribbon glows in the line’s colour, opaque whatever the line’s opacity', () => {
+test('the ribbon glows in the line’s colour at the line’s opacity; a line drawn whole gives an opaque ribbon', () => {
   const source = line([v(0, 0), v(1, 0)], Line, 0xff3366);
   source.name = 'rim';
   const ribbon = createCompatMeshFromLine(source);
@@ -120,11 +120,15 @@ test('the ribbon glows in the line’s colour, opaque whatever the line’s opac
   assert.equal(m.emissiveIntensity, 1.5);
   assert.equal(m.metalness, 0);
   assert.equal(m.roughness, 1);
-  assert.equal(m.transparent, false);
-  assert.equal(m.opacity, 1);
+  assert.equal(m.transparent, true);
+  assert.equal(m.opacity, 0.3);
   assert.equal(m.side, DoubleSide);
-  assert.equal(m.depthWrite, true);
+  assert.equal(m.depthWrite, false);
   assert.equal(m.blending, NormalBlending);
+
+  source.material.opacity = 1;
+  const whole = createCompatMeshFromLine(source).material;
+  assert.deepEqual([whole.transparent, whole.opacity, whole.depthWrite], [false, 1, true]);
 
   const bare = line([v(0, 0), v(1, 0)]);
   bare.material = null;
@@ -179,7 +183,7 @@ test('a ribbon already taken out is left alone, and a shortened child list takes
   assert.deepEqual(parent.children, [a, b]);
 });
 
-test('a line layer with a child layer: only the ribbon is in the tree until the undo brings both back', () => {
+test('a line layer with a child layer: the child hangs below the ribbon, which moves as the line, until the undo brings both back', () => {
   const child = band({ id: 'child' });
   const shape = layer('Shape', 'Pentagram', { radius: 0.5, points: 5, step: 2 }, { id: 'star', children: [child] });
   const { root } = assemble(doc([circle([shape], { id: 'c' })]));
@@ -190,9 +194,14 @@ test('a line layer with a child layer: only the ribbon is in the tree until the 
   const order = [...circleObject.children];
 
   const undo = applyWindowsCompatibility(root);
-  assert.equal(nodesOf(root, (n) => n.userData.layerId === 'child').length, 0);
   assert.equal(nodesOf(root, (n) => n.isLine).length, 0);
-  assert.equal(nodesOf(root, (n) => n.name.endsWith('_compat')).length, 1);
+  const [ribbon] = nodesOf(root, (n) => n.name.endsWith('_compat'));
+  assert.ok(ribbon && ribbon.parent === circleObject);
+  assert.deepEqual(nodesOf(root, (n) => n.userData.layerId === 'child'), [childObject]);
+  assert.equal(childObject.parent, ribbon);
+  star.rotation.z = 0.6;
+  star.scale.set(2, 2, 2);
+  assert.ok(ribbon.quaternion.equals(star.quaternion) && ribbon.scale.equals(star.scale), 'the ribbon follows the line');
 
   undo();
   assert.deepEqual(circleObject.children, order);
@@ -201,22 +210,31 @@ test('a line layer with a child layer: only the ribbon is in the tree until the 
   assert.equal(nodesOf(root, (n) => n.name.endsWith('_compat')).length, 0);
 });
 
-test('a line below a line is replaced inside its detached parent; a line loop is no line here', () => {
+test('a line below a line: its ribbon hangs below the outer ribbon, and a line without a ribbon leaves a group for its children; a line loop is no line here', () => {
   const inner = line([v(0, 0), v(0, 1)]);
   const outer = line([v(0, 0), v(1, 0)]);
   outer.add(inner);
   const loop = line([v(0, 0), v(1, 0), v(1, 1)], LineLoop);
-  const root = new Group().add(outer, loop, new Mesh(new BufferGeometry(), new MeshBasicMaterial()));
+  const flat = line([v(0, 0, 0), v(0, 0, 1)]);
+  const underFlat = new Mesh();
+  flat.add(underFlat);
+  const root = new Group().add(outer, loop, new Mesh(new BufferGeometry(), new MeshBasicMaterial()), flat);
   const undo = applyWindowsCompatibility(root);
-  // Only plain lines and line-segment lists count; the detached outer line carries its inner one.
+  // Only plain lines and line-segment lists count.
   assert.equal(outer.parent, null);
   assert.equal(inner.parent, null);
-  assert.ok(outer.children.length === 1 && outer.children[0].isMesh, 'the inner line was replaced inside its parent');
+  assert.equal(outer.children.length, 0);
+  const outerRibbon = root.children.find((n) => n.isMesh && n.name === 'line_compat');
+  assert.ok(outerRibbon.children.length === 1 && outerRibbon.children[0].isMesh, 'the inner ribbon hangs below the outer one');
   assert.equal(loop.parent, root);
+  assert.ok(underFlat.parent.isGroup && underFlat.parent.parent === root, 'the child of a line without a ribbon stays');
   undo();
   assert.deepEqual(outer.children, [inner]);
   assert.equal(inner.parent, outer);
   assert.equal(root.children[0], outer);
+  assert.deepEqual(flat.children, [underFlat]);
+  assert.equal(root.children.length, 4);
+  assert.equal(root.children[3], flat);
 });
 
 test('an assembled figure with rune rings holds no line after the conversion and all of them after the undo', () => {

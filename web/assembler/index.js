@@ -1,3 +1,4 @@
 export { ArcanixAssembler } from './assembler.js';
 export { resetAnimState } from './anim-state.js';
 export { ASSEMBLY_BUDGET } from './budget.js';
+export { applyEasing } from './entrances.js';

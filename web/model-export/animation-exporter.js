@@ -9,7 +9,15 @@ import {
   isFiniteKeyframeArray,
   makeSafeNodeName,
 } from './bake.js';
-import { captureObjectState, detachDropTargets, resetAnimationUserData, resetObjectState } from './object-state.js';
+import {
+  captureObjectState,
+  detachDropTargets,
+  materialOpacities,
+  raiseOpacities,
+  resetAnimationUserData,
+  resetObjectState,
+  writeOpacities,
+} from './object-state.js';
 import { detachNonFinite } from './non-finite.js';
 import {
   createContainerMoveOnlyAnimate,
@@ -25,6 +33,7 @@ import { prepareDrawOnSegments } from './draw-on.js';
 import { splitLineIntoSegments, splitMeshCircleIntoSectors, splitMeshRingIntoSectors } from './split.js';
 import { bakeClipSet } from './clip-set.js';
 import { fitColorsToGltfRange } from './color-range.js';
+import { withTrackTargetsOf } from './track-targets.js';
 
 function readOptions(options = {}) {
   const windowsCompat = options.windowsCompat === true;
@@ -67,16 +76,22 @@ export class AnimationExporter {
 
   async _prepareAndBake(root, opts, onUndo) {
     const d = opts.duration;
-    if (opts.windowsCompat) onUndo(this._applyWindowsCompatibility(root));
-
-    // Posed at the end first, so the materials the preparation copies carry their faded-in
-    // opacities and the drawn-on geometry is whole; a fade-in that ends after the clip is
-    // waited for, or its circle would be written invisible.
+    // glTF clips cannot animate opacity, so every material is written at its object's visible
+    // value: its opacity as assembled (before anything animates it) or, where a fade-in zeroed
+    // it, once the fade-in has ended, waited for even past the clip. Posed there, the drawn-on
+    // geometry is whole too. The ribbons and the preparation copy these values.
+    const assembled = materialOpacities(root);
     this._resetAnimationUserData(root);
     poseAt(root, Math.max(d, fadeInEnd(root)));
+    raiseOpacities(root, assembled);
+    if (opts.windowsCompat) onUndo(this._applyWindowsCompatibility(root));
     await this.materialModifier.prepareForExport(root);
+    // Some animations write whatever material their object holds (the rising orbs): the pose at
+    // 0 must not leave those at a moment when they happen to be 0.
+    const visible = materialOpacities(root);
     this._resetAnimationUserData(root);
     poseAt(root, 0);
+    writeOpacities(root, visible);
     onUndo(detachDropTargets(root));
     // Before any bake: no clip may name a node the file leaves out.
     onUndo(detachNonFinite(root));
@@ -107,7 +122,7 @@ export class AnimationExporter {
       };
       const parseOptions = { binary: true, animations: clips, embedImages: true, trs: true };
       try {
-        this.gltfExporter.parse(root, resolve, failed, parseOptions);
+        withTrackTargetsOf(root, () => this.gltfExporter.parse(root, resolve, failed, parseOptions));
       } catch (error) {
         failed(error);
       }

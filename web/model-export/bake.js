@@ -21,8 +21,15 @@ export function hasKeyframeChange(values, stride) {
   return false;
 }
 
-function keepTrack(values, stride) {
-  return isFiniteKeyframeArray(values) && hasKeyframeChange(values, stride);
+// A track that stays put is kept when it holds the node somewhere other than its rest pose (a
+// circle whose fade-in starts after the clip stays hidden): without it the node shows at rest.
+function differsFromRest(values, rest) {
+  for (let i = 0; i < rest.length; i += 1) if (Math.abs(values[i] - rest[i]) > 1e-4) return true;
+  return false;
+}
+
+function keepTrack(values, stride, rest) {
+  return isFiniteKeyframeArray(values) && (hasKeyframeChange(values, stride) || (rest !== undefined && differsFromRest(values, rest)));
 }
 
 export function isDropTarget(node) {
@@ -35,7 +42,13 @@ function isRecordable(node, windowsCompat) {
 }
 
 function createSampleSet(nodes) {
-  return nodes.map((node) => ({ node, position: [], quaternion: [], scale: [] }));
+  return nodes.map((node) => ({
+    node,
+    position: [],
+    quaternion: [],
+    scale: [],
+    rest: { position: node.position.toArray(), quaternion: node.quaternion.toArray(), scale: node.scale.toArray() },
+  }));
 }
 
 function appendSamples(samples) {
@@ -49,10 +62,10 @@ function appendSamples(samples) {
 
 function sampleTracks(samples, times, keep) {
   const tracks = [];
-  for (const { node, position, quaternion, scale } of samples) {
-    if (keep(position, 3)) tracks.push(new VectorKeyframeTrack(`${node.name}.position`, times, position));
-    if (keep(quaternion, 4)) tracks.push(new QuaternionKeyframeTrack(`${node.name}.quaternion`, times, quaternion));
-    if (keep(scale, 3)) tracks.push(new VectorKeyframeTrack(`${node.name}.scale`, times, scale));
+  for (const { node, position, quaternion, scale, rest } of samples) {
+    if (keep(position, 3, rest.position)) tracks.push(new VectorKeyframeTrack(`${node.name}.position`, times, position));
+    if (keep(quaternion, 4, rest.quaternion)) tracks.push(new QuaternionKeyframeTrack(`${node.name}.quaternion`, times, quaternion));
+    if (keep(scale, 3, rest.scale)) tracks.push(new VectorKeyframeTrack(`${node.name}.scale`, times, scale));
   }
   return tracks;
 }
@@ -78,10 +91,11 @@ export function bakeAnimationDeep(root, duration, fps, clipName, pose, options =
   });
   if (nodes.length === 0) return null;
 
+  // The rest pose is what the file holds outside the clip: the pose before the bake.
+  const samples = createSampleSet(nodes);
   // The first call only starts the step-driven animations; the keys begin with the next one.
   animate(0);
   root.updateMatrixWorld(true);
-  const samples = createSampleSet(nodes);
   const times = [];
   for (let k = 0; k <= n; k += 1) {
     animate(k * step);
@@ -174,23 +188,31 @@ function mergeStepIntoTrack(track, startT) {
   return new VectorKeyframeTrack(track.name, times, values, track.getInterpolation());
 }
 
+function stepTrack(name, shown, startT) {
+  const hidden = shown.map((v) => v * HIDDEN);
+  let times = [0];
+  let values = shown;
+  if (!Number.isFinite(startT)) values = hidden;
+  else if (startT > 0) [times, values] = [[0, startT], [...hidden, ...shown]];
+  return new VectorKeyframeTrack(name, times, values, InterpolateDiscrete);
+}
+
 // Step tracks: a piece is shown whole from its start on. glTF needs strictly increasing key
-// times, so a piece shown from 0 gets its one key only, and one never shown its hidden key.
-export function addSparseDrawOnTracks(clip, segmentParamsList) {
+// times, so a piece shown from 0 gets its one key only, and one never shown (or not within the
+// clip's `length`) its hidden key. An object whose scale the bake recorded keeps that one track:
+// a steady one becomes a step track at its value, a changing one gets the step merged in.
+export function addSparseDrawOnTracks(clip, segmentParamsList, length = Infinity) {
+  const indexOf = new Map(clip.tracks.map((track, i) => [track.name, i]));
   for (const { obj, startT, targetScale } of segmentParamsList) {
     if (!obj?.name) continue;
     const name = `${obj.name}.scale`;
-    const existing = clip.tracks.findIndex((track) => track.name === name);
-    if (existing >= 0) {
-      clip.tracks[existing] = mergeStepIntoTrack(clip.tracks[existing], startT);
+    const start = startT <= length ? startT : Infinity;
+    const existing = indexOf.get(name);
+    if (existing === undefined) {
+      indexOf.set(name, clip.tracks.push(stepTrack(name, [targetScale.x, targetScale.y, targetScale.z], start)) - 1);
       continue;
     }
-    const shown = [targetScale.x, targetScale.y, targetScale.z];
-    const hidden = shown.map((v) => v * HIDDEN);
-    let times = [0];
-    let values = shown;
-    if (!Number.isFinite(startT)) values = hidden;
-    else if (startT > 0) [times, values] = [[0, startT], [...hidden, ...shown]];
-    clip.tracks.push(new VectorKeyframeTrack(name, times, values, InterpolateDiscrete));
+    const track = clip.tracks[existing];
+    clip.tracks[existing] = hasKeyframeChange(track.values, 3) ? mergeStepIntoTrack(track, start) : stepTrack(name, Array.from(track.values.subarray(0, 3)), start);
   }
 }

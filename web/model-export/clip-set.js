@@ -1,5 +1,5 @@
 import { AnimationClip, VectorKeyframeTrack } from 'three';
-import { makeSafeNodeName } from './bake.js';
+import { hasKeyframeChange, makeSafeNodeName } from './bake.js';
 
 const HIDDEN = 0.001;
 const UNHIDDEN = 1000;
@@ -15,15 +15,25 @@ function compensate(clip, name, length, value, factor) {
   else clip.tracks.push(constantTrack(name, length, value.toArray().map((v) => v * factor)));
 }
 
+// A track holding the same value throughout, as two keys.
+function steadied(track, length) {
+  if (!track || hasKeyframeChange(track.values, track.getValueSize())) return track;
+  return constantTrack(track.name, length, Array.from(track.values.subarray(0, 3)));
+}
+
 // Draw-on tracks for a clip of the given length, at most one a property of a node: the pieces
-// pop in, the cut objects stay hidden, and whatever hangs below a hidden object keeps its place
-// and size.
+// pop in, the cut objects stay hidden (at a thousandth of the scale the bake gave them), and
+// whatever hangs below a hidden object keeps its place and size.
 function addDrawOnTracks(exporter, clip, prepared, length) {
   exporter._addSparseDrawOnTracks(clip, prepared.segmentParamsList, length);
   for (const hidden of prepared.hiddenLineObjects) {
     if (!hidden.name) makeSafeNodeName(hidden);
     const name = `${hidden.name}.scale`;
-    clip.tracks = clip.tracks.filter((track) => track.name !== name);
+    const index = clip.tracks.findIndex((track) => track.name === name);
+    if (index >= 0) {
+      clip.tracks[index] = steadied(clip.tracks[index], length);
+      continue;
+    }
     const scale = prepared.hiddenScales?.get(hidden) ?? hidden.scale;
     clip.tracks.push(constantTrack(name, length, scale.toArray().map((v) => v * HIDDEN)));
   }
@@ -34,16 +44,37 @@ function addDrawOnTracks(exporter, clip, prepared, length) {
   }
 }
 
-// At rest the pieces are hidden, as before their start: the cut objects stand for themselves
-// in every other clip.
-function hidePieces(prepared, snapshot) {
-  for (const { obj, targetScale } of prepared.segmentParamsList) {
-    if (!snapshot.nodes.has(obj.uuid)) obj.scale.copy(targetScale).multiplyScalar(HIDDEN);
+// The keys of a track up to `end`.
+function cutAt(track, end) {
+  let count = 0;
+  while (count < track.times.length && track.times[count] <= end + 1e-9) count += 1;
+  const size = track.getValueSize();
+  const Kind = track.constructor;
+  return new Kind(track.name, track.times.slice(0, count), track.values.slice(0, count * size), track.getInterpolation());
+}
+
+// FullAction shows the draw-on as DrawOn_Action does, up to its own end: both bakes sample the
+// same times with the same motion, so the tracks of the pieces, of the whole items and of the
+// hidden objects are DrawOn_Action's, cut there. What hangs below a hidden object keeps its own
+// FullAction tracks, taken a thousand times.
+function carryIntoFull(fullClip, drawOnClip, prepared, d) {
+  const end = Math.max(0, ...fullClip.tracks.map((track) => track.times[track.times.length - 1]));
+  const drawn = new Set();
+  for (const { obj } of prepared.segmentParamsList) drawn.add(obj.name);
+  for (const hidden of prepared.hiddenLineObjects) drawn.add(hidden.name);
+  const nodeOf = (track) => track.name.slice(0, track.name.lastIndexOf('.'));
+  fullClip.tracks = fullClip.tracks.filter((track) => !drawn.has(nodeOf(track)));
+  for (const track of drawOnClip.tracks) if (drawn.has(nodeOf(track))) fullClip.tracks.push(cutAt(track, end));
+  for (const { node, position, scale } of prepared.underHidden ?? []) {
+    if (drawn.has(node.name)) continue;
+    compensate(fullClip, `${node.name}.position`, d, position, UNHIDDEN);
+    compensate(fullClip, `${node.name}.scale`, d, scale, UNHIDDEN);
   }
 }
 
-// The pieces stand in the tree from here on: their removal is handed over before any bake.
-function bakeDrawOn(exporter, root, d, fps, fullClip, snapshot, onUndo) {
+// The pieces stand in the tree from here on: their removal is handed over before any bake. The
+// bake records them with their sources' motion; their steps are added as tracks.
+function bakeDrawOn(exporter, root, d, fps, fullClip, onUndo) {
   const onAnimate = root.userData.onAnimate;
   const prepared = exporter._prepareDrawOnSegments(root, onAnimate, fps);
   onUndo(prepared.restore);
@@ -55,14 +86,18 @@ function bakeDrawOn(exporter, root, d, fps, fullClip, snapshot, onUndo) {
   const excludeNodes = new Set();
   for (const { obj } of prepared.segmentParamsList) {
     if (!obj.name) makeSafeNodeName(obj);
-    excludeNodes.add(obj.uuid);
+    // A preparation without the carrying pose steps its pieces itself: they are left out.
+    if (!prepared.carry) excludeNodes.add(obj.uuid);
   }
-  let clip = exporter._bakeAnimationDeep(root, length, fps, 'DrawOn_Action', prepared.animate, { excludeNodes });
+  const pose = prepared.carry ?? prepared.animate;
+  let clip = exporter._bakeAnimationDeep(root, length, fps, 'DrawOn_Action', pose, { excludeNodes });
   // Whole items count too: their tracks make the clip worth writing.
   if (!clip && prepared.segmentParamsList.length > 0) clip = new AnimationClip('DrawOn_Action', length, []);
-  if (clip) addDrawOnTracks(exporter, clip, prepared, length);
-  if (fullClip) addDrawOnTracks(exporter, fullClip, prepared, d);
-  hidePieces(prepared, snapshot);
+  if (clip) {
+    addDrawOnTracks(exporter, clip, prepared, length);
+    if (fullClip) carryIntoFull(fullClip, clip, prepared, d);
+  }
+  prepared.rest?.();
   return clip;
 }
 
@@ -105,7 +140,7 @@ export function bakeClipSet(exporter, root, d, fps, snapshot, onUndo) {
 
   if (exporter._hasDrawOnAnimation(root)) {
     fresh();
-    keep(bakeDrawOn(exporter, root, d, fps, full, snapshot, onUndo));
+    keep(bakeDrawOn(exporter, root, d, fps, full, onUndo));
   }
   return clips;
 }

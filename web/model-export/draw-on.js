@@ -1,6 +1,6 @@
 import { hasDrawOnAnimation, nodesWithEntrance } from './channel-clips.js';
-import { splitLineIntoSegments, splitMeshCircleIntoSectors, splitMeshRingIntoSectors } from './split.js';
-import { entranceTiming, secondsAt, timeScaleOf } from './entrance-timing.js';
+import { pieceOffsetOf, splitLineIntoSegments, splitMeshCircleIntoSectors, splitMeshRingIntoSectors } from './split.js';
+import { entranceTiming, progressReaching, secondsAt, timeScaleOf } from './entrance-timing.js';
 
 const HIDDEN = 0.001;
 const NOTHING = () => {};
@@ -17,7 +17,7 @@ function cutObject(object, pieceCount) {
 
 // Cut but not yet added to the tree: a cut that fails leaves the tree as it was.
 function cutCircle(circle, record, fps) {
-  const { delay, duration } = entranceTiming(record, 2);
+  const { delay, duration, easing } = entranceTiming(record, 2, 'linear');
   const pieceCount = drawOnPieceCount(fps, duration);
   const sources = [];
   circle.traverse((object) => {
@@ -29,15 +29,16 @@ function cutCircle(circle, record, fps) {
   for (const source of sources) {
     const pieces = source.parent ? cutObject(source, pieceCount) : [];
     if (pieces.length === 0) {
-      wholeItems.push({ obj: source, targetScale: source.scale.clone() });
+      wholeItems.push({ obj: source, targetScale: source.scale.clone(), motion: source.scale.clone() });
       continue;
     }
     for (const piece of pieces) piece.scale.set(HIDDEN, HIDDEN, HIDDEN);
-    groups.push({ parent: source.parent, pieces, targetScale: source.scale.clone() });
+    const rest = pieces.map((piece) => ({ position: piece.position.clone(), quaternion: piece.quaternion.clone() }));
+    groups.push({ parent: source.parent, source, pieces, rest, targetScale: source.scale.clone(), motion: source.scale.clone() });
     hidden.push({ source, scale: source.scale.clone() });
   }
   if (groups.length === 0 && wholeItems.length === 0) return null;
-  return { groups, wholeItems, hidden, delay, duration };
+  return { groups, wholeItems, hidden, delay, duration, easing };
 }
 
 function addPieces(entry) {
@@ -60,19 +61,56 @@ function outermostDrawOns(root) {
   return found.filter(({ node }) => !found.some((other) => other.node !== node && isInside(node, other.node)));
 }
 
+// The animation time at which the viewer starts drawing piece i of b: when the eased share of
+// the geometry it draws reaches i / b.
+function pieceStart(entry, i, b) {
+  return entry.delay + progressReaching(i / b, entry.easing) * entry.duration;
+}
+
+// The pose function only writes the scales it animates, so the scales hidden at the previous
+// call are first put back to what it last gave them.
+function unhide(entry) {
+  for (const { source, motion } of entry.groups) source.scale.copy(motion);
+  for (const { obj, motion } of entry.wholeItems) obj.scale.copy(motion);
+}
+
+// The pieces are siblings of their source: each stands at the source's pose of this moment,
+// moved by its offset, at the source's scale, and so carries the source's own motion. The
+// source is then hidden at a thousandth of that scale.
+function carryEntry(entry) {
+  for (const group of entry.groups) {
+    const { source, pieces, motion } = group;
+    motion.copy(source.scale);
+    for (const piece of pieces) {
+      piece.position.copy(pieceOffsetOf(piece)).multiply(source.scale).applyQuaternion(source.quaternion).add(source.position);
+      piece.quaternion.copy(source.quaternion);
+      piece.scale.copy(source.scale);
+    }
+    source.scale.multiplyScalar(HIDDEN);
+  }
+  for (const item of entry.wholeItems) item.motion.copy(item.obj.scale);
+}
+
 // `time` is the animation time T, which the entry's delay and duration count in.
-function poseEntry(entry, time) {
-  for (const { source, scale } of entry.hidden) source.scale.copy(scale).multiplyScalar(HIDDEN);
-  for (const { pieces, targetScale } of entry.groups) {
+function stepEntry(entry, time) {
+  for (const { pieces } of entry.groups) {
     pieces.forEach((piece, i) => {
-      const start = entry.delay + (i / pieces.length) * entry.duration;
-      piece.scale.copy(targetScale);
-      if (time < start) piece.scale.multiplyScalar(HIDDEN);
+      if (time < pieceStart(entry, i, pieces.length)) piece.scale.multiplyScalar(HIDDEN);
     });
   }
-  for (const { obj, targetScale } of entry.wholeItems) {
-    obj.scale.copy(targetScale);
+  for (const { obj } of entry.wholeItems) {
     if (time < entry.delay + entry.duration) obj.scale.multiplyScalar(HIDDEN);
+  }
+}
+
+// The pieces as they stand outside the draw-on clips: where they were cut, hidden.
+function restEntry(entry) {
+  for (const { pieces, rest, targetScale } of entry.groups) {
+    pieces.forEach((piece, i) => {
+      piece.position.copy(rest[i].position);
+      piece.quaternion.copy(rest[i].quaternion);
+      piece.scale.copy(targetScale).multiplyScalar(HIDDEN);
+    });
   }
 }
 
@@ -83,7 +121,7 @@ function segmentParams(entries, timeScale) {
     for (const { pieces, targetScale } of entry.groups) {
       const childDur = entry.duration / Math.max(1, pieces.length) / Math.abs(timeScale);
       pieces.forEach((piece, i) => {
-        const startT = secondsAt(entry.delay + (i / pieces.length) * entry.duration, timeScale);
+        const startT = secondsAt(pieceStart(entry, i, pieces.length), timeScale);
         list.push({ obj: piece, startT, childDur, snap: true, targetScale: targetScale.clone() });
       });
     }
@@ -136,10 +174,20 @@ export function prepareDrawOnSegments(root, pose, fps = 30) {
 
   const hiddenLineObjects = entries.flatMap((entry) => entry.hidden.map(({ source }) => source));
   const timeScale = timeScaleOf(root);
+  const carry = (time) => {
+    for (const entry of entries) unhide(entry);
+    pose(time);
+    for (const entry of entries) carryEntry(entry);
+  };
   return {
     animate: (time) => {
-      pose(time);
-      for (const entry of entries) poseEntry(entry, time * timeScale);
+      carry(time);
+      for (const entry of entries) stepEntry(entry, time * timeScale);
+    },
+    // The same without the steps, which the bake adds as step tracks of their own.
+    carry,
+    rest: () => {
+      for (const entry of entries) restEntry(entry);
     },
     restore: () => removePieces(entries),
     hiddenLineObjects,

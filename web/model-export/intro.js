@@ -1,38 +1,34 @@
 import { hasDrawOnAnimation, hasFadeInAnimation, nodesWithEntrance } from './channel-clips.js';
-import { entranceTiming, secondsAt, timeScaleOf } from './entrance-timing.js';
+import { easedProgress, entranceTiming, secondsAt, timeScaleOf } from './entrance-timing.js';
 
 // glTF clips cannot fade materials, so a fade-in is shown as the circle growing from almost
 // nothing (never 0: a zero scale breaks normals and some viewers' matrices).
 const HIDDEN = 0.001;
 
-function growthWrapper(root, pose, type, fallbackDuration, factorAt) {
+// The circle grows as the viewer's entrance runs: with the entrance's own easing.
+function growthWrapper(root, pose, type, fallbackDuration, fallbackEasing) {
   const nodes = nodesWithEntrance(root, type).map(({ node, record }) => ({
     node,
     scale: node.scale.clone(),
-    ...entranceTiming(record, fallbackDuration),
+    ...entranceTiming(record, fallbackDuration, fallbackEasing),
   }));
   const timeScale = timeScaleOf(root);
   return (time) => {
     pose(time);
     const T = time * timeScale;
-    for (const { node, scale, delay, duration } of nodes) {
+    for (const { node, scale, delay, duration, easing } of nodes) {
       let factor;
       if (T < delay) factor = HIDDEN;
       else if (T - delay >= duration) factor = 1;
-      else factor = factorAt((T - delay) / duration);
+      else factor = Math.max(HIDDEN, easedProgress((T - delay) / duration, easing));
       node.scale.copy(scale).multiplyScalar(factor);
     }
   };
 }
 
-// Always an ease-out, whatever easing the circle names.
-function easeOutGrowth(progress) {
-  return Math.max(HIDDEN, 1 - (1 - progress) ** 2);
-}
-
 export function createFadeInOnlyAnimate(root, pose) {
   if (!hasFadeInAnimation(root)) return null;
-  return growthWrapper(root, pose, 'fadeIn', 1.5, easeOutGrowth);
+  return growthWrapper(root, pose, 'fadeIn', 1.5, 'easeOut');
 }
 
 export function createFullWithIntroAnimate(root, pose) {
@@ -41,7 +37,7 @@ export function createFullWithIntroAnimate(root, pose) {
 
 export function createDrawOnOnlyAnimate(root, pose) {
   if (!hasDrawOnAnimation(root)) return null;
-  return growthWrapper(root, pose, 'drawOn', 2, (progress) => Math.max(HIDDEN, progress));
+  return growthWrapper(root, pose, 'drawOn', 2, 'linear');
 }
 
 // The clip second by which every fade-in has ended, 0 without one; a fade-in that the clip's

@@ -8,9 +8,11 @@ import {
   replaceMeshMaterials,
   solidifyCircleBackground,
 } from './export-materials.js';
+import { shareTransform } from './stand-in.js';
 
-// A dashed line becomes a line-segment list of its dashes in the line's pose of this moment.
-// Its children and the animations bound to the old line stay with the old line.
+// A dashed line becomes a line-segment list of its dashes that moves as the line: the line's
+// animations still act on the line, whose transform the dashes share. Its children stay with
+// the old line.
 function replaceDashedLine(line, bakeDashes) {
   const material = createDashReplacementMaterial(line);
   const geometry = bakeDashes(line);
@@ -23,9 +25,7 @@ function replaceDashedLine(line, bakeDashes) {
   dashes.userData = { ...line.userData };
   // Still the object of its layer: walks over one layer's parts stop here as they did at the line.
   if (line._isLayerRoot) dashes._isLayerRoot = true;
-  dashes.position.copy(line.position);
-  dashes.quaternion.copy(line.quaternion);
-  dashes.scale.copy(line.scale);
+  shareTransform(dashes, line);
   dashes.renderOrder = line.renderOrder;
   dashes.visible = line.visible;
   const parent = line.parent;

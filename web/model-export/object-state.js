@@ -21,6 +21,29 @@ export function captureObjectState(root) {
   return { nodes, opacities };
 }
 
+export function materialOpacities(root) {
+  const opacities = new Map();
+  root.traverse((node) => {
+    for (const material of materialsOf(node)) if (!opacities.has(material)) opacities.set(material, material.opacity);
+  });
+  return opacities;
+}
+
+// Every material takes the larger of its opacity now and the one it had in `before`.
+export function raiseOpacities(root, before) {
+  root.traverse((node) => {
+    for (const material of materialsOf(node)) {
+      if (before.has(material) && before.get(material) > material.opacity) material.opacity = before.get(material);
+    }
+  });
+}
+
+export function writeOpacities(root, opacities) {
+  root.traverse((node) => {
+    for (const material of materialsOf(node)) if (opacities.has(material)) material.opacity = opacities.get(material);
+  });
+}
+
 // Nodes added after the snapshot (the draw-on pieces) are left as they are.
 export function resetObjectState(root, snapshot) {
   root.traverse((node) => {

@@ -3,11 +3,13 @@ import {
   BufferGeometry,
   Color,
   DoubleSide,
+  Group,
   Mesh,
   MeshStandardMaterial,
   NormalBlending,
 } from 'three';
 import { materialList } from './export-materials.js';
+import { shareTransform } from './stand-in.js';
 
 const HALF_WIDTH = 0.004;
 const MIN_SEGMENT_LENGTH = 1e-6;
@@ -16,18 +18,21 @@ function isConvertibleLine(object) {
   return object.type === 'Line' || object.type === 'LineSegments';
 }
 
+// Glows in the line's colour at the line's opacity; only a line drawn whole is opaque.
 function ribbonMaterial(line) {
   const first = materialList(line)[0];
+  const opacity = first && Number.isFinite(first.opacity) ? first.opacity : 1;
+  const transparent = opacity < 1;
   return new MeshStandardMaterial({
     color: new Color(0x000000),
     emissive: first && first.color && first.color.isColor ? first.color.clone() : new Color(0xffffff),
     emissiveIntensity: 1.5,
     metalness: 0,
     roughness: 1,
-    transparent: false,
-    opacity: 1,
+    transparent,
+    opacity,
     side: DoubleSide,
-    depthWrite: true,
+    depthWrite: !transparent,
     blending: NormalBlending,
   });
 }
@@ -71,9 +76,10 @@ export function createCompatMeshFromLine(line) {
   return ribbon;
 }
 
+// Puts the line back at its noted place among its parent's children.
 function putBack(entry) {
-  const { line, parent, index, ribbon } = entry;
-  if (ribbon && ribbon.parent === parent) parent.remove(ribbon);
+  const { line, parent, index, standIn } = entry;
+  if (standIn && standIn.parent) standIn.parent.remove(standIn);
   if (line.parent) line.parent.remove(line);
   if (index >= parent.children.length) {
     parent.add(line);
@@ -84,33 +90,51 @@ function putBack(entry) {
   line.dispatchEvent({ type: 'added' });
 }
 
+function moveChildren(from, to) {
+  for (const child of [...from.children]) to.add(child);
+}
+
+// What takes a line's place: its ribbon, or, for a line without one that holds child layers, an
+// empty group, so the children stay. Either moves as the line (its animations still act on it).
+function standInFor(line) {
+  const ribbon = createCompatMeshFromLine(line);
+  const standIn = ribbon ?? (line.children.length > 0 ? new Group() : null);
+  if (!standIn) return null;
+  shareTransform(standIn, line);
+  if (line._isLayerRoot) standIn._isLayerRoot = true;
+  return standIn;
+}
+
 // Replaces every line of the tree by a ribbon for the time of one export and returns the
-// function that puts the lines back. Each line's place is noted before anything moves, so
-// putting the lines back in walk order restores every parent's child order.
+// function that puts the lines back. A line's children hang below its ribbon meanwhile. Each
+// line's place is noted before anything moves; the undo first gives every line its children
+// back (innermost first), then puts the lines back in walk order, which restores every parent's
+// child order.
 export function applyWindowsCompatibility(root) {
   const entries = [];
   if (!root) return () => {};
   root.traverse((object) => {
     if (object.parent && isConvertibleLine(object)) {
-      entries.push({ line: object, parent: object.parent, index: object.parent.children.indexOf(object), ribbon: null });
+      entries.push({ line: object, parent: object.parent, index: object.parent.children.indexOf(object), standIn: null });
     }
   });
 
   for (const entry of entries) {
-    const { line, parent } = entry;
-    const ribbon = createCompatMeshFromLine(line);
-    if (ribbon) {
-      ribbon.position.copy(line.position);
-      ribbon.quaternion.copy(line.quaternion);
-      ribbon.scale.copy(line.scale);
-      parent.add(ribbon);
-      ribbon.updateMatrixWorld(true);
-      entry.ribbon = ribbon;
+    const { line } = entry;
+    // A line below a line hangs below that line's stand-in by now.
+    const parent = line.parent;
+    const standIn = standInFor(line);
+    if (standIn) {
+      parent.add(standIn);
+      moveChildren(line, standIn);
+      standIn.updateMatrixWorld(true);
+      entry.standIn = standIn;
     }
     parent.remove(line);
   }
 
   return () => {
+    for (const { line, standIn } of [...entries].reverse()) if (standIn) moveChildren(standIn, line);
     for (const entry of entries) putBack(entry);
   };
 }

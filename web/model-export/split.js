@@ -12,6 +12,14 @@ function strokesOf(line, positions) {
   return strokes;
 }
 
+// Where in its source's own frame each line piece starts: a piece stands at its source's pose
+// moved by this, so it can follow a source that moves.
+const offsets = new WeakMap();
+
+export function pieceOffsetOf(piece) {
+  return offsets.get(piece) ?? new Vector3();
+}
+
 // A piece's points are kept relative to its first point, and the piece is placed there, so that
 // shown at the source's scale it lies exactly on the source line.
 function makeLinePiece(source, points, segmentList) {
@@ -25,6 +33,7 @@ function makeLinePiece(source, points, segmentList) {
   piece.position.copy(source.position).add(offset);
   piece.quaternion.copy(source.quaternion);
   piece.scale.copy(source.scale);
+  offsets.set(piece, origin.clone());
   return piece;
 }
 

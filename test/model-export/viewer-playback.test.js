@@ -1,0 +1,273 @@
+// Entrances, replacements and opacities read back with three.js's loader and mixer, against what
+// the viewer's onAnimate shows of the same document at the same times.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { Box3, Quaternion, Vector3 } from 'three';
+import { GLTFExporter } from 'three/addons/exporters/GLTFExporter.js';
+import { EXPORT_PATHS, clipPlayer, loadGlb, presetDocument, writeGlbBy } from './glb-support.js';
+import { ArcanixAssembler } from '../../web/assembler/index.js';
+import { AnimationExporter } from '../../web/model-export/index.js';
+import { band, circle, doc, layer } from '../assembler/fixtures.js';
+
+function quiet(t) {
+  t.mock.method(console, 'log', () => {});
+  t.mock.method(console, 'warn', () => {});
+}
+
+async function exported(config, duration, fps, options = {}) {
+  const root = new ArcanixAssembler().assemble(config);
+  const output = await new AnimationExporter(new GLTFExporter()).exportGLB(root, { duration, fps, ...options });
+  return loadGlb(new Uint8Array(output));
+}
+
+function nodesOf(scene, test) {
+  const found = [];
+  scene.traverse((node) => {
+    if (test(node)) found.push(node);
+  });
+  return found;
+}
+
+const layerNode = (scene, id) => nodesOf(scene, (node) => node.userData.layerId === id)[0];
+
+// The viewer posed at every sample from 0, as rotations and orbits advance by the step.
+function viewerOf(config, fps) {
+  const root = new ArcanixAssembler().assemble(config);
+  let k = -1;
+  return {
+    root,
+    poseTo(time) {
+      for (; k < Math.round(time * fps); ) {
+        k += 1;
+        root.userData.onAnimate(k / fps);
+      }
+      root.updateMatrixWorld(true);
+    },
+  };
+}
+
+function withEntrance(config, containerAnimation) {
+  config.layers[0].containerAnimation = { ...config.layers[0].containerAnimation, ...containerAnimation };
+  return config;
+}
+
+// How far the viewer has faded a circle in, from the first of its materials.
+function fadeOf(viewerRoot, id) {
+  const material = layerNode(viewerRoot, id).children.map((c) => c.material).find((m) => m && !Array.isArray(m));
+  return () => material.opacity;
+}
+
+async function compareFade(config, clips, duration, fps, times) {
+  const viewer = viewerOf(config(), fps);
+  const opacity = fadeOf(viewer.root, 'arcanix-1');
+  const full = viewerOf(config(), fps);
+  full.poseTo(99);
+  const fullOpacity = fadeOf(full.root, 'arcanix-1')();
+  for (const clip of clips) {
+    const gltf = await exported(config(), duration, fps);
+    const node = layerNode(gltf.scene, 'arcanix-1');
+    const rest = node.scale.x;
+    const play = await clipPlayer(gltf, clip);
+    for (const time of times) {
+      viewer.poseTo(time);
+      play(time);
+      const shown = node.scale.x / rest;
+      const faded = opacity() / fullOpacity;
+      assert.ok(Math.abs(shown - faded) < 2e-3, `${clip} t=${time}: file ${shown}, viewer ${faded}`);
+    }
+  }
+}
+
+test('a fade-in that starts after the clip ends keeps the circle hidden for the whole clip', async (t) => {
+  quiet(t);
+  const config = () => withEntrance(presetDocument('classic'), { type: 'fadeIn', delay: 5, duration: 1 });
+  await compareFade(config, ['FadeIn_Action', 'FullAction'], 4, 8, [0, 0.5, 2, 3.5, 4]);
+  await compareFade(() => withEntrance(presetDocument('classic'), { type: 'fadeIn', delay: 4, duration: 1 }), ['FullAction'], 4, 8, [1, 3.875]);
+});
+
+test('the fade-in grows the circle with the entrance easing, as the viewer fades it', async (t) => {
+  quiet(t);
+  for (const easing of ['easeIn', 'linear', 'easeInOut', 'easeOut']) {
+    const config = () => withEntrance(presetDocument('classic'), { type: 'fadeIn', delay: 0.5, duration: 2, easing });
+    await compareFade(config, ['FadeIn_Action'], 3, 8, [0.75, 1, 1.5, 2, 2.25, 2.75]);
+  }
+});
+
+// The share of a drawn-on circle's triangles that the file shows, against the share the viewer
+// draws.
+function shownTriangles(scene) {
+  let shown = 0;
+  const scale = new Vector3();
+  scene.traverse((node) => {
+    if (!node.isMesh) return;
+    node.getWorldScale(scale);
+    if (scale.x > 0.01) shown += node.geometry.index ? node.geometry.index.count : node.geometry.getAttribute('position').count;
+  });
+  return shown;
+}
+
+test('draw-on pieces appear with the entrance easing, as the viewer draws the ring', async (t) => {
+  quiet(t);
+  for (const easing of ['easeOut', 'easeIn', 'easeInOut']) {
+    const config = () => doc([circle([band({ id: 'ring' })], { id: 'c', containerAnimation: { type: 'drawOn', delay: 0.5, duration: 2, easing } })]);
+    const gltf = await exported(config(), 3, 24);
+    const play = await clipPlayer(gltf, 'DrawOn_Action');
+    const viewer = viewerOf(config(), 24);
+    const ring = layerNode(viewer.root, 'ring');
+    const count = ring.geometry.index.count;
+    const pairs = [];
+    for (const time of [0.75, 1, 1.25, 1.5, 1.75, 2, 2.25]) {
+      viewer.poseTo(time);
+      play(time);
+      pairs.push([time, shownTriangles(gltf.scene), Math.min(count, ring.geometry.drawRange.count) / count]);
+    }
+    // Played to its end last: a clip played once holds its last pose from then on.
+    play(2.75);
+    const whole = shownTriangles(gltf.scene);
+    for (const [time, triangles, drawn] of pairs) {
+      const shown = triangles / whole;
+      assert.ok(Math.abs(shown - drawn) <= 1 / 16 + 1e-6, `${easing} t=${time}: file ${shown}, viewer ${drawn}`);
+    }
+  }
+});
+
+test('a draw-on that ends after the clip leaves FullAction as long as the clip; only DrawOn_Action runs on', async (t) => {
+  quiet(t);
+  const config = doc([
+    circle([band({ id: 'ring' })], { id: 'c', containerAnimation: { type: 'drawOn', delay: 1, duration: 6 } }),
+    circle([band({ id: 'spinner', animation: { rotateSpeed: 1 } }, { innerRadius: 0.2, outerRadius: 0.3 })], { id: 'd' }),
+  ]);
+  const gltf = await exported(config, 4, 8);
+  const length = (name) => gltf.animations.find((clip) => clip.name === name).duration;
+  assert.ok(Math.abs(length('FullAction') - 4) < 1e-6, `FullAction ${length('FullAction')}`);
+  assert.ok(Math.abs(length('DrawOn_Action') - 7) < 1e-6, `DrawOn_Action ${length('DrawOn_Action')}`);
+});
+
+// The box of what a circle shows in the file (objects of a visible size) and in the viewer.
+function shownBox(node) {
+  const box = new Box3();
+  const scale = new Vector3();
+  node.traverse((part) => {
+    if (!(part.isMesh || part.isLine) || part.userData.isDropTarget) return;
+    part.getWorldScale(scale);
+    if (Math.max(scale.x, scale.y, scale.z) > 0.01) box.expandByObject(part, true);
+  });
+  return box;
+}
+
+const MOVING_DRAWN_ON = {
+  'rising orbs': () => [layer('Effect', 'RisingOrbs', { count: 6, radius: 0.8, size: 0.08 }, { id: 'orbs' })],
+  'an orbiting child ring': () => [
+    band({ id: 'ring', children: [band({ id: 'child', animation: { orbitSpeed: 1.5, orbitRadius: 1 } }, { innerRadius: 0.1, outerRadius: 0.2 })] }),
+  ],
+  'a pulsing outline': () => [
+    layer('Shape', 'Polygon', { radius: 0.8, sides: 6 }, { id: 'p', animation: { pulseEnabled: true, pulseSpeed: 2, pulseMagnitude: 0.3 } }),
+  ],
+  'a turning pentagram': () => [layer('Shape', 'Pentagram', { radius: 0.8, points: 5, step: 2 }, { id: 's', animation: { rotateSpeed: 1 } })],
+};
+
+test('the pieces of a drawn-on object carry its own motion in FullAction and DrawOn_Action', async (t) => {
+  quiet(t);
+  for (const [name, content] of Object.entries(MOVING_DRAWN_ON)) {
+    const config = () => doc([circle(content(), { id: 'c', containerAnimation: { type: 'drawOn', delay: 0, duration: 1 } })]);
+    for (const clip of ['FullAction', 'DrawOn_Action']) {
+      const gltf = await exported(config(), 4, 8);
+      const play = await clipPlayer(gltf, clip);
+      const viewer = viewerOf(config(), 8);
+      for (const time of [1.5, 2.25, 3, 4]) {
+        viewer.poseTo(time);
+        play(time);
+        const expected = new Box3().setFromObject(layerNode(viewer.root, 'c'), true);
+        const shown = shownBox(layerNode(gltf.scene, 'c'));
+        const off = Math.max(shown.min.distanceTo(expected.min), shown.max.distanceTo(expected.max));
+        // The sectors have vertices at other angles than the whole disc: a small orb's box
+        // differs by up to 0.004.
+        assert.ok(off < 1e-2, `${name}, ${clip} t=${time}: ${off} off`);
+      }
+    }
+  }
+});
+
+function worldPose(node) {
+  const position = new Vector3();
+  const quaternion = new Quaternion();
+  node.matrixWorld.decompose(position, quaternion, new Vector3());
+  return { position, quaternion };
+}
+
+test('a dashed layer with its own rotation and orbit moves as the viewer moves it', async (t) => {
+  quiet(t);
+  const config = () =>
+    doc([circle([band({ id: 'dashed', animation: { rotateSpeed: 0.8, orbitSpeed: 0.2, orbitRadius: 0.5 } }, { dashed: true })], { id: 'c' })]);
+  const cases = [
+    ['FullAction', {}],
+    ['Animation', { multiAnimation: false }],
+  ];
+  for (const [clip, options] of cases) {
+    const gltf = await exported(config(), 4, 8, options);
+    const play = await clipPlayer(gltf, clip);
+    const viewer = viewerOf(config(), 8);
+    const node = layerNode(gltf.scene, 'dashed');
+    assert.ok(node.isLineSegments, 'written as dashes');
+    for (const time of [1, 2.5, 4]) {
+      viewer.poseTo(time);
+      play(time);
+      const file = worldPose(node);
+      const live = worldPose(layerNode(viewer.root, 'dashed'));
+      assert.ok(file.position.distanceTo(live.position) < 1e-4, `${clip} t=${time} position`);
+      assert.ok(Math.abs(Math.abs(file.quaternion.dot(live.quaternion)) - 1) < 1e-6, `${clip} t=${time} rotation`);
+    }
+  }
+});
+
+test('a rising orb whose opacity starts at 0 is written at its visible opacity by every path', async (t) => {
+  quiet(t);
+  const config = () => doc([circle([layer('Effect', 'RisingOrbs', { count: 4 }, { id: 'orbs' })], { id: 'c' })]);
+  const viewer = viewerOf(config(), 60);
+  const orbs = layerNode(viewer.root, 'orbs').children;
+  const peak = orbs.map(() => 0);
+  for (let time = 0; time <= 3; time += 1 / 60) {
+    viewer.poseTo(time);
+    orbs.forEach((orb, i) => (peak[i] = Math.max(peak[i], orb.material.opacity)));
+  }
+  for (const path of EXPORT_PATHS) {
+    const gltf = await loadGlb(await writeGlbBy(path, config()));
+    const written = layerNode(gltf.scene, 'orbs').children.filter((node) => node.isMesh);
+    assert.equal(written.length, orbs.length, path);
+    written.forEach((orb, i) => assert.ok(Math.abs(orb.material.opacity - peak[i]) < 1e-2, `${path} orb ${i}: ${orb.material.opacity} vs ${peak[i]}`));
+  }
+});
+
+test('under the ribbon profiles the celestial planets stay, where the viewer has them, and ribbons keep their lines’ opacity', async (t) => {
+  quiet(t);
+  const planets = ['planet-a', 'planet-b', 'planet-c'];
+  for (const path of ['windowsLegacyBake', 'windowsCompatDeep', 'windowsRootClipMinimal']) {
+    const gltf = await loadGlb(await writeGlbBy(path, presetDocument('celestial')));
+    for (const id of planets) assert.ok(layerNode(gltf.scene, id), `${path}: ${id}`);
+
+    const viewer = viewerOf(presetDocument('celestial'), 8);
+    viewer.poseTo(0);
+    const lineOpacities = nodesOf(viewer.root, (n) => n.isLine)
+      .map((n) => [n.material].flat()[0].opacity)
+      .sort();
+    // Ribbons are the meshes without texture coordinates: every generator's mesh has them.
+    const ribbonOpacities = nodesOf(gltf.scene, (n) => n.isMesh && !n.geometry.getAttribute('uv'))
+      .map((n) => n.material.opacity)
+      .sort();
+    assert.equal(ribbonOpacities.length, lineOpacities.length, path);
+    ribbonOpacities.forEach((opacity, i) => assert.ok(Math.abs(opacity - lineOpacities[i]) < 1e-6, `${path}: ${opacity} vs ${lineOpacities[i]}`));
+  }
+
+  const gltf = await loadGlb(await writeGlbBy('windowsCompatDeep', presetDocument('celestial'), { duration: 2, fps: 8 }));
+  const play = await clipPlayer(gltf, 'Animation');
+  const viewer = viewerOf(presetDocument('celestial'), 8);
+  for (const time of [0, 1, 2]) {
+    viewer.poseTo(time);
+    play(time);
+    for (const id of planets) {
+      const file = worldPose(layerNode(gltf.scene, id)).position;
+      const live = worldPose(layerNode(viewer.root, id)).position;
+      assert.ok(file.distanceTo(live) < 1e-4, `${id} t=${time}: ${file.toArray()} vs ${live.toArray()}`);
+    }
+  }
+});
