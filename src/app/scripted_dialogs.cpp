@@ -1,8 +1,14 @@
 #include "app/scripted_dialogs.h"
 
+#include <glib.h>
+
+#include <charconv>
 #include <cstdio>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <nlohmann/json.hpp>
+#include <string_view>
 #include <utility>
 
 namespace lumivex {
@@ -19,6 +25,30 @@ std::string next_answer(DialogScript& script) {
   std::string answer = std::move(script.answers.front());
   script.answers.pop_front();
   return answer;
+}
+
+// Runs `answer` with the script line after the delay of an "after" line, at once otherwise: a
+// dialog held open as long as a user may take, answered from the main loop as a real one is.
+void answer_when_due(std::string line, std::function<void(const std::string&)> answer) {
+  constexpr std::string_view kAfter = "after ";
+  if (!line.starts_with(kAfter)) {
+    answer(line);
+    return;
+  }
+  const char* begin = line.data() + kAfter.size();
+  const char* end = line.data() + line.size();
+  guint milliseconds = 0;
+  const auto [rest, error] = std::from_chars(begin, end, milliseconds);
+  const std::string due = error == std::errc() && rest < end ? std::string(rest + 1, end) : "";
+  auto later =
+      std::make_unique<std::function<void()>>([answer = std::move(answer), due] { answer(due); });
+  g_timeout_add_full(
+      G_PRIORITY_DEFAULT, milliseconds,
+      [](gpointer data) -> gboolean {
+        (*static_cast<std::function<void()>*>(data))();
+        return G_SOURCE_REMOVE;
+      },
+      later.release(), [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
 }
 
 nlohmann::json filters_json(const std::vector<gtk::FileFilter>& filters) {
@@ -40,11 +70,13 @@ void file_dialog(DialogScript* script, const char* kind, const gtk::FileDialogRe
     script->held_paths.push_back(std::move(answer));
     return;
   }
-  if (line.starts_with("path ")) {
-    answer(line.substr(5));
-  } else {
-    answer(std::nullopt);
-  }
+  answer_when_due(line, [answer = std::move(answer)](const std::string& due) {
+    if (due.starts_with("path ")) {
+      answer(due.substr(5));
+    } else {
+      answer(std::nullopt);
+    }
+  });
 }
 
 }  // namespace
@@ -76,7 +108,8 @@ gtk::DialogBackend scripted_dialog_backend(DialogScript* script) {
       script->held.push_back(std::move(answer));
       return;
     }
-    answer(line == "accept");
+    answer_when_due(
+        line, [answer = std::move(answer)](const std::string& due) { answer(due == "accept"); });
   };
   return backend;
 }

@@ -13,6 +13,7 @@ namespace lumivex {
 //   cancel        a file dialog answers nothing, a question false
 //   accept        a question answers true
 //   hold          the dialog stays open: it never answers
+//   after <MS> <ANSWER>   the dialog stays open MS milliseconds, then answers ANSWER
 // Every dialog is written to the standard output as one JSON line. No answer left means cancel.
 struct DialogScript {
   std::deque<std::string> answers;

@@ -20,7 +20,8 @@ namespace lumivex::gtk {
 
 namespace {
 
-// One reply to the page, answered exactly once; a call dropped unanswered still settles.
+// One reply to the page, answered exactly once; a call dropped unanswered still settles. Holds
+// nothing of the message itself: only the reply, which WebKit lets us keep, and our own context.
 class PendingReply {
  public:
   PendingReply(WebKitScriptMessageReply* reply, JSCContext* context)
@@ -81,9 +82,10 @@ bool page_is_local(const MessageBridge& bridge) {
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                     gpointer data) {
-  auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
+  auto& bridge = *static_cast<MessageBridge*>(data);
+  if (!bridge.reply_context) bridge.reply_context.reset(jsc_context_new());
+  auto pending = std::make_shared<PendingReply>(reply, bridge.reply_context.get());
   try {
-    const MessageBridge& bridge = *static_cast<MessageBridge*>(data);
     Result<CommandMessage> message = jsc_value_is_string(value)
                                          ? parse_command_message(text_of(value))
                                          : Result<CommandMessage>(Error{"invalid command message"});

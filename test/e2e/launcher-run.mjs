@@ -35,7 +35,16 @@ export function userEnv(home, { display = true } = {}) {
 export function runShell(
   launcher,
   home,
-  { script, dialogs, close = true, failContext = false, displayless = false, stackKiB = 8192 } = {},
+  {
+    script,
+    dialogs,
+    close = true,
+    failContext = false,
+    displayless = false,
+    stackKiB = 8192,
+    wrapper = [],
+    timeout = LAUNCH_TIMEOUT,
+  } = {},
 ) {
   const args = [];
   if (script !== undefined) {
@@ -53,10 +62,10 @@ export function runShell(
   let run;
   for (let attempt = 0; attempt < 3; attempt += 1) {
     run = displayless
-      ? spawnSync(launcher, args, { encoding: 'utf8', timeout: LAUNCH_TIMEOUT, env: userEnv(home, { display: false }) })
-      : spawnSync('sh', ['-c', `ulimit -s ${stackKiB} && exec "$@"`, 'sh', 'xvfb-run', ...xvfbArgs(), launcher, ...args], {
+      ? spawnSync(launcher, args, { encoding: 'utf8', timeout, env: userEnv(home, { display: false }) })
+      : spawnSync('sh', ['-c', `ulimit -s ${stackKiB} && exec "$@"`, 'sh', 'xvfb-run', ...xvfbArgs(), ...wrapper, launcher, ...args], {
           encoding: 'utf8',
-          timeout: LAUNCH_TIMEOUT,
+          timeout,
           env: userEnv(home),
         });
     // A display server that failed to start is tried again.

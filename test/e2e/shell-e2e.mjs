@@ -210,6 +210,58 @@ const cases = {
     assert.deepEqual([...readFileSync(image).subarray(0, 8)], [137, 80, 78, 71, 13, 10, 26, 10]);
   },
 
+  'dialogs-answered-after-a-long-pause-still-save-and-the-program-lives-on'() {
+    // Longer than WebKit keeps an idle script context of a message alive: each answer comes after
+    // it has been released, as when a user takes their time choosing a folder.
+    const pause = 'after 16000';
+    const image = join(home, 'late', 'figure.png');
+    const model = join(home, 'late', 'figure.glb');
+    const text = join(home, 'late', 'doc.json');
+    const run = checked(runShell({
+      dialogs: [`${pause} path ${image}`, `${pause} accept`, `${pause} path ${model}`, `${pause} accept`, `${pause} path ${text}`],
+      script: `${startedEditor}${settle}
+        const { state } = window.__lumivex;
+        await state.exportPNG();
+        const accepted = await confirm('keep going?');
+        await state.exportGLB();
+        // A command with bytes travels as a POST: its request waits for the dialog as long.
+        const posted = await settle('plugin:dialog|confirm', { message: 'bytes', bytes: new Uint8Array([1]) });
+        const path = await window.__lumivexBridge.invoke('plugin:dialog|save', { options: { defaultPath: 'doc.json' } });
+        const saved = await settle('save_text_file', { path, content: 'after the pauses' });
+        return { accepted, posted, saved };`,
+    }));
+    assert.deepEqual(run.result, { accepted: true, posted: { ok: true }, saved: { ok: null } });
+    assert.deepEqual(run.dialogs.map((d) => d.dialog), ['save', 'confirm', 'save', 'confirm', 'save']);
+    assert.deepEqual([...readFileSync(image).subarray(0, 8)], [137, 80, 78, 71, 13, 10, 26, 10]);
+    assert.equal(readFileSync(model).subarray(0, 4).toString('latin1'), 'glTF');
+    assert.equal(readFileSync(text, 'utf8'), 'after the pauses');
+  },
+
+  'late-dialog-answers-touch-no-freed-memory'() {
+    // Under a memory checker: the program's own process, where the answers are built.
+    const valgrind = process.env.LUMIVEX_VALGRIND;
+    assert.ok(valgrind, 'LUMIVEX_VALGRIND names the memory checker');
+    const text = join(home, 'late.json');
+    const run = checked(runShell({
+      wrapper: [valgrind, '--error-limit=no', '--undef-value-errors=no', '--leak-check=no', `--log-file=${join(home, 'memcheck.%p.log')}`],
+      timeout: 600000,
+      dialogs: ['after 12000 accept', `after 12000 path ${text}`],
+      script: `${settle}
+        const accepted = await confirm('keep going?');
+        const path = await window.__lumivexBridge.invoke('plugin:dialog|save', { options: { defaultPath: 'late.json' } });
+        return { accepted, saved: await settle('save_text_file', { path, content: 'late' }) };`,
+    }));
+    assert.deepEqual(run.result, { accepted: true, saved: { ok: null } });
+    assert.equal(readFileSync(text, 'utf8'), 'late');
+    // Each report is a block of lines; the loader's own false reports name neither library.
+    const reports = readdirSync(home)
+      .filter((name) => name.startsWith('memcheck.'))
+      .flatMap((name) => readFileSync(join(home, name), 'utf8').split(/^==\d+== $/m))
+      .filter((block) => /^==\d+== (Invalid|Mismatched)/m.test(block))
+      .filter((block) => /javascriptcore|webkit|lumivex/i.test(block));
+    assert.deepEqual(reports, []);
+  },
+
   'a-deeply-nested-message-is-refused-and-the-shell-lives-on'() {
     const path = join(home, 'after.txt');
     const run = checked(runShell({
