@@ -30,6 +30,12 @@ constexpr std::string_view kBridgeBody = R"js(
   const Bytes = Uint8Array;
   const View = DataView;
   const encoder = new TextEncoder();
+  // JSON.stringify writes a lone surrogate as an escape ("\ud800") that a strict JSON parser
+  // refuses, which failed the whole command: each becomes U+FFFD, as TextEncoder makes one. An
+  // escaped backslash is matched whole, so the text "\\ud800" stays as it is.
+  const loneSurrogate = /\\\\|\\u[dD][89a-fA-F][0-9a-fA-F]{2}/g;
+  const wellFormed = (text) =>
+    text.replace(loneSurrogate, (found) => (found.length === 2 ? found : '\\ufffd'));
   const framed = (message, bytes) => {
     const text = encoder.encode(message);
     const head = 4 * (2 + bytes.length);
@@ -65,7 +71,7 @@ constexpr std::string_view kBridgeBody = R"js(
     let message;
     let body;
     try {
-      message = JSON.stringify({ cmd, args, options }, encode);
+      message = wellFormed(JSON.stringify({ cmd, args, options }, encode));
       if (bytes.length > 0) body = framed(message, bytes);
     } catch (err) {
       return Promise.reject(String(err));

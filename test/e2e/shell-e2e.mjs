@@ -270,6 +270,26 @@ const cases = {
     assert.deepEqual([...readFileSync(`${path}.bin`)], [1, 2]);
   },
 
+  'a-lone-surrogate-in-a-command-becomes-a-replacement-character'() {
+    // A document name read from a file can hold one; it becomes the save dialog's suggested name.
+    const chosen = join(home, 'out.json');
+    const run = checked(runShell({
+      dialogs: [`path ${chosen}`],
+      script: `${settle}
+        const path = await window.__lumivexBridge.invoke('plugin:dialog|save',
+          { options: { defaultPath: 'figure\\ud800 copy.png', filters: [] } });
+        const text = await settle('save_text_file',
+          { path, content: 'a\\udc00b \\\\ud800 \\ud83d\\ude00', ['key\\udbff']: 1 });
+        const bytes = await settle('save_binary_file',
+          { path: ${JSON.stringify(home)} + '/bytes\\udfff.bin', data: new Uint8Array([1, 2]) });
+        return { text, bytes };`,
+    }));
+    assert.deepEqual(run.result, { text: { ok: null }, bytes: { ok: null } });
+    assert.equal(run.dialogs[0].currentName, 'figure\ufffd copy.png');
+    assert.equal(readFileSync(chosen, 'utf8'), 'a\ufffdb \\ud800 \ud83d\ude00');
+    assert.deepEqual([...readFileSync(join(home, 'bytes\ufffd.bin'))], [1, 2]);
+  },
+
   'set-title-changes-the-native-window-title'() {
     const run = checked(runShell({
       script: `${settle} return settle('plugin:window|set_title', { label: 'main', value: 'リング - ルミヴェクス NIVO' });`,
