@@ -8,7 +8,8 @@
 // written as {"result": value} (or {"scriptError": text}), followed by {"window": {title, width,
 // height, resizable, icon}} of the native window. The context builder first writes
 // {"startupThread": {stack, name, main}} of the thread it runs on. --close then closes the window
-// as a user would.
+// as a user would. After a script, {"memory": {startKiB, peakKiB, endKiB}} tells the program's
+// resident memory when the script started, its peak while the script ran, and after it.
 #include <pthread.h>
 #include <unistd.h>
 
@@ -39,7 +40,26 @@ struct LauncherOptions {
 struct ScriptRun {
   GtkWindow* window = nullptr;
   bool close = false;
+  long start_kib = -1;
 };
+
+// A field of /proc/self/status in KiB, or -1.
+long status_kib(std::string_view field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.starts_with(field) && line.size() > field.size() && line[field.size()] == ':') {
+      return std::stol(line.substr(field.size() + 1));
+    }
+  }
+  return -1;
+}
+
+// The peak then counts from now on: what the script costs, not what start-up did.
+long reset_peak_kib() {
+  std::ofstream("/proc/self/clear_refs") << "5";
+  return status_kib("VmRSS");
+}
 
 void print_line(const nlohmann::json& line) {
   std::printf("%s\n", line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
@@ -87,6 +107,10 @@ void on_script_done(GObject* view, GAsyncResult* result, gpointer data) {
         json ? nlohmann::json::parse(json.get(), nullptr, false) : nlohmann::json();
     print_line({{"result", parsed}});
   }
+  print_line({{"memory",
+               {{"startKiB", run->start_kib},
+                {"peakKiB", status_kib("VmHWM")},
+                {"endKiB", status_kib("VmRSS")}}}});
   report_window(run->window);
   if (run->close) gtk_window_close(run->window);
 }
@@ -148,6 +172,7 @@ int main(int argc, char** argv) {
       if (run.close) gtk_window_close(window);
       return;
     }
+    run.start_kib = reset_peak_kib();
     webkit_web_view_call_async_javascript_function(view, script.c_str(), -1, nullptr, nullptr,
                                                    "lumivex-test-script", nullptr, on_script_done,
                                                    &run);

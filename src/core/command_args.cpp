@@ -67,6 +67,10 @@ Result<std::string> path_field(std::string_view command, nlohmann::json& args) {
   if (!text) return text;
   auto path = path_of_page_text(text.value());
   if (!path) return argument_error(command, "path", path.error());
+  // Neither names a file: "" would act on the working folder, "dir/" on a folder.
+  if (path.value().empty()) return argument_error(command, "path", "the path is empty");
+  if (path.value().back() == '/')
+    return argument_error(command, "path", "the path ends in a slash");
   return path;
 }
 

@@ -8,11 +8,21 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/file_names.h"
+
 namespace lumivex {
 namespace {
 
 Error failure(std::string_view step, int errno_value) {
   return Error{std::string(step) + " failed: " + os_message(errno_value)};
+}
+
+Error failure(std::string_view step, const Error& error) {
+  return Error{std::string(step) + " failed: " + error.message};
+}
+
+Error refusal(const std::string& path, mode_t mode) {
+  return Error{S_ISDIR(mode) ? os_message(EISDIR) : not_a_regular_file(path)};
 }
 
 }  // namespace
@@ -36,6 +46,34 @@ std::string os_message(int errno_value) {
          std::to_string(errno_value) + ")";
 }
 
+std::string not_a_regular_file(const std::string& path) {
+  return page_text_of_path(path) + " is not a regular file";
+}
+
+Result<Fd> open_regular_file(const std::string& path, int flags) {
+  // Looked at first: opening a device can already act on it (a tape rewinds, a terminal becomes
+  // the controlling one), and opening a FIFO waits for its other end.
+  struct stat named {};
+  if (::stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode)) {
+    return refusal(path, named.st_mode);
+  }
+  Fd fd(::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666));
+  if (!fd.valid()) {
+    // A FIFO without a reader, put in the file's place since it was looked at.
+    if (errno == ENXIO) return Error{not_a_regular_file(path)};
+    return Error{os_message(errno)};
+  }
+  struct stat opened {};
+  if (::fstat(fd.get(), &opened) != 0) return Error{os_message(errno)};
+  if (!S_ISREG(opened.st_mode)) return refusal(path, opened.st_mode);
+  // A regular file never waits; the flag goes so that every call behaves as it always does.
+  const int status = ::fcntl(fd.get(), F_GETFL);
+  if (status < 0 || ::fcntl(fd.get(), F_SETFL, status & ~O_NONBLOCK) != 0) {
+    return Error{os_message(errno)};
+  }
+  return fd;
+}
+
 Status ensure_parent_folder(const std::string& path) {
   std::filesystem::path parent = std::filesystem::path(path).parent_path();
   if (parent.empty()) return ok_status();
@@ -49,17 +87,22 @@ Status ensure_parent_folder(const std::string& path) {
 
 Status append_bytes_to_path(const std::string& path, std::span<const std::uint8_t> bytes) {
   if (auto parent = ensure_parent_folder(path); !parent) return parent;
-  Fd fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666));
-  if (!fd.valid()) return failure("open append", errno);
+  Result<Fd> opened = open_regular_file(path, O_WRONLY | O_APPEND | O_CREAT);
+  if (!opened) return failure("open append", Error{opened.error()});
+  Fd& fd = opened.value();
   if (int err = write_all(fd.get(), bytes); err != 0) return failure("append write", err);
   if (fd.close() != 0) return failure("append write", errno);
   return ok_status();
 }
 
 Result<std::string> read_text_from_path(const std::string& path) {
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd.valid()) return failure("read", errno);
+  Result<Fd> opened = open_regular_file(path, O_RDONLY);
+  if (!opened) return failure("read", Error{opened.error()});
+  const Fd& fd = opened.value();
   std::string text;
+  struct stat st {};
+  if (::fstat(fd.get(), &st) == 0 && st.st_size > 0)
+    text.reserve(static_cast<std::size_t>(st.st_size));
   char buffer[65536];
   while (true) {
     ssize_t n = ::read(fd.get(), buffer, sizeof buffer);

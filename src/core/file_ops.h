@@ -16,6 +16,14 @@ namespace lumivex {
 class Fd {
  public:
   explicit Fd(int fd) : fd_(fd) {}
+  Fd(Fd&& other) noexcept : fd_(other.release()) {}
+  Fd& operator=(Fd&& other) noexcept {
+    if (this != &other) {
+      if (fd_ >= 0) ::close(fd_);
+      fd_ = other.release();
+    }
+    return *this;
+  }
   Fd(const Fd&) = delete;
   Fd& operator=(const Fd&) = delete;
   ~Fd() {
@@ -37,13 +45,23 @@ int write_all(int fd, std::span<const std::uint8_t> bytes);
 // The system's message for `errno_value`, ending in "(os error N)".
 std::string os_message(int errno_value);
 
+// "{path} is not a regular file", the path as the page names it.
+std::string not_a_regular_file(const std::string& path);
+
+// Opens `path` with `flags` (O_CREAT creates it with 0666 less the umask) without ever waiting,
+// and keeps the descriptor only when it names a regular file: a FIFO, a socket or a device is
+// refused before it is opened, and again if one took the file's place meanwhile. The error is the
+// system's message (a folder's is that of EISDIR) or the not-a-regular-file text; the caller adds
+// its step.
+Result<Fd> open_regular_file(const std::string& path, int flags);
+
 // Creates the missing parent folders of `path` unless its parent already exists (as anything).
 Status ensure_parent_folder(const std::string& path);
 
 // Adds `bytes` at the end of `path`, creating it when missing.
 Status append_bytes_to_path(const std::string& path, std::span<const std::uint8_t> bytes);
 
-// The whole file as text; fails on bytes that are not UTF-8.
+// The whole file as text; fails on bytes that are not UTF-8 and on anything but a regular file.
 Result<std::string> read_text_from_path(const std::string& path);
 
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.

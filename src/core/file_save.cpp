@@ -5,12 +5,14 @@
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "core/file_ops.h"
 
@@ -76,6 +78,103 @@ bool refuses_new_files(int errno_value) {
   return errno_value == EACCES || errno_value == EPERM || errno_value == EROFS;
 }
 
+// How a save writes its target: a new file or a replacement renamed over it, or the target itself.
+enum class Way { create, replace, in_place };
+
+struct Target {
+  Way way = Way::create;
+  struct stat old {};
+};
+
+Error refusal(const std::string& path, mode_t mode) {
+  if (S_ISDIR(mode)) return failure(EISDIR);
+  return Error{"write failed: " + not_a_regular_file(path)};
+}
+
+// The way to write `path` as it is now. What is not a regular file is never replaced nor written.
+Result<Target> look_at(const std::string& path) {
+  Target target;
+  if (::lstat(path.c_str(), &target.old) != 0) return target;
+  if (S_ISLNK(target.old.st_mode)) {
+    // Written through the link; a dangling one gets the file it names.
+    struct stat named {};
+    if (::stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode)) {
+      return refusal(path, named.st_mode);
+    }
+    target.way = Way::in_place;
+    return target;
+  }
+  if (!S_ISREG(target.old.st_mode)) return refusal(path, target.old.st_mode);
+  // A rename would bypass a read-only file's protection, which an in-place write keeps.
+  if (::access(path.c_str(), W_OK) != 0) return failure(errno);
+  // A rename would change the owner, or part the file from its other names.
+  target.way =
+      target.old.st_uid != ::geteuid() || target.old.st_nlink > 1 ? Way::in_place : Way::replace;
+  return target;
+}
+
+// Gives the replacement the old file's mode and group; false when the group cannot be kept.
+Result<bool> take_over(int fd, const struct stat& old) {
+  if (::fchmod(fd, old.st_mode & 0777) != 0) return failure(errno);
+  struct stat made {};
+  if (::fstat(fd, &made) != 0) return failure(errno);
+  return made.st_gid == old.st_gid || ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0;
+}
+
+// The old file's "user." attributes go to the replacement where both file systems keep them;
+// one that cannot be copied is left behind.
+void copy_user_attributes(const std::string& path, int fd) {
+  std::vector<char> names;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const ssize_t size = ::llistxattr(path.c_str(), nullptr, 0);
+    if (size <= 0) return;
+    names.resize(static_cast<std::size_t>(size));
+    const ssize_t got = ::llistxattr(path.c_str(), names.data(), names.size());
+    if (got >= 0) {
+      names.resize(static_cast<std::size_t>(got));
+      break;
+    }
+    if (errno != ERANGE) return;
+    names.clear();
+  }
+  std::vector<char> value;
+  for (std::size_t at = 0; at < names.size();) {
+    const std::string name(names.data() + at);
+    at += name.size() + 1;
+    if (!name.starts_with("user.")) continue;
+    const ssize_t size = ::lgetxattr(path.c_str(), name.c_str(), nullptr, 0);
+    if (size < 0) continue;
+    value.resize(static_cast<std::size_t>(size));
+    const ssize_t got = ::lgetxattr(path.c_str(), name.c_str(), value.data(), value.size());
+    if (got >= 0) ::fsetxattr(fd, name.c_str(), value.data(), static_cast<std::size_t>(got), 0);
+  }
+}
+
+// The bytes of the temporary file written into the target itself.
+Status copy_in_place(int from, const std::string& path) {
+  Result<Fd> opened = open_regular_file(path, O_WRONLY | O_CREAT | O_TRUNC);
+  if (!opened) return Error{"write failed: " + opened.error()};
+  Fd& to = opened.value();
+  std::vector<std::uint8_t> buffer(std::size_t{1} << 20);
+  off_t at = 0;
+  while (true) {
+    const ssize_t n = ::pread(from, buffer.data(), buffer.size(), at);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return failure(errno);
+    }
+    if (n == 0) break;
+    if (int err = write_all(to.get(), std::span(buffer.data(), static_cast<std::size_t>(n)));
+        err != 0) {
+      return failure(err);
+    }
+    at += n;
+  }
+  if (::fsync(to.get()) != 0) return failure(errno);
+  if (to.close() != 0) return failure(errno);
+  return ok_status();
+}
+
 }  // namespace
 
 bool is_save_temp_name(std::string_view name) {
@@ -113,14 +212,9 @@ Result<FileSave> FileSave::begin(const std::string& path) {
   if (auto parent = ensure_parent_folder(path); !parent) return Error{parent.error()};
   FileSave save;
   save.target_ = path;
-
-  struct stat old {};
-  const bool exists = ::lstat(path.c_str(), &old) == 0;
-  if (exists && S_ISLNK(old.st_mode)) return save;  // in place, through the link
-  const bool replacing = exists && S_ISREG(old.st_mode);
-  // A rename would bypass a read-only file's protection, which an in-place write keeps.
-  if (replacing && ::access(path.c_str(), W_OK) != 0) return failure(errno);
-  if (replacing && (old.st_uid != ::geteuid() || old.st_nlink > 1)) return save;
+  Result<Target> target = look_at(path);
+  if (!target) return Error{target.error()};
+  if (target.value().way == Way::in_place) return save;
 
   const std::string folder = folder_of(path);
   remove_stale_temps(folder);
@@ -144,10 +238,10 @@ Result<FileSave> FileSave::begin(const std::string& path) {
       save.temp_.clear();
       continue;
     }
-    if (!replacing) return save;
-    if (::fchmod(save.fd_, old.st_mode & 0777) != 0) return failure(errno);
-    if (made.st_gid != old.st_gid && ::fchown(save.fd_, static_cast<uid_t>(-1), old.st_gid) != 0) {
-      save.discard();  // the group would change
+    if (target.value().way == Way::replace) {
+      Result<bool> same = take_over(save.fd_, target.value().old);
+      if (!same) return Error{same.error()};
+      if (!same.value()) save.discard();  // the group would change
     }
     return save;
   }
@@ -167,6 +261,27 @@ Status FileSave::finish() {
     std::vector<std::uint8_t> bytes = std::move(held_);
     return write_in_place(target_, bytes);
   }
+  // Looked at again: the target may have changed since the first piece.
+  Result<Target> target = look_at(target_);
+  if (!target) {
+    discard();
+    return Error{target.error()};
+  }
+  bool rename = target.value().way != Way::in_place;
+  if (target.value().way == Way::replace) {
+    Result<bool> same = take_over(fd_, target.value().old);
+    if (!same) {
+      discard();
+      return Error{same.error()};
+    }
+    rename = same.value();
+    if (rename) copy_user_attributes(target_, fd_);
+  }
+  if (!rename) {
+    Status copied = copy_in_place(fd_, target_);
+    discard();
+    return copied;
+  }
   // Renamed while still open and locked, so no other save takes it for a stale one.
   if (::fsync(fd_) != 0 || ::rename(temp_.c_str(), target_.c_str()) != 0) {
     const int err = errno;
@@ -182,8 +297,9 @@ Status FileSave::finish() {
 }
 
 Status write_in_place(const std::string& path, std::span<const std::uint8_t> bytes) {
-  Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-  if (!fd.valid()) return failure(errno);
+  Result<Fd> opened = open_regular_file(path, O_WRONLY | O_CREAT | O_TRUNC);
+  if (!opened) return Error{"write failed: " + opened.error()};
+  Fd& fd = opened.value();
   if (int err = write_all(fd.get(), bytes); err != 0) return failure(err);
   if (::fsync(fd.get()) != 0) return failure(errno);
   if (fd.close() != 0) return failure(errno);

@@ -15,10 +15,13 @@ namespace lumivex {
 bool is_save_temp_name(std::string_view name);
 
 // One whole-file save under way. The bytes go to a temporary file beside the target that
-// replaces it only when the save is finished, so the old file stays whole until then. Where a
-// rename would change the file (a symbolic link, another owner or group, several hard links) or
-// the folder refuses a new file, the bytes are held and written in place when finished.
-// Dropping an unfinished save removes its temporary file.
+// replaces it only when the save is finished, so the old file stays whole until then, with the
+// old file's mode, group and "user." attributes. Where a rename would change the file (a symbolic
+// link, another owner or group, several hard links) or the folder refuses a new file, the bytes
+// are written in place when finished. What the target is gets looked at again then, since it may
+// have changed meanwhile. A target that is neither a regular file nor missing (a FIFO, a socket,
+// a device, or a link to one) is never replaced nor written: "write failed: {path} is not a
+// regular file". Dropping an unfinished save removes its temporary file.
 class FileSave {
  public:
   FileSave() = default;
@@ -47,7 +50,8 @@ class FileSave {
   std::vector<std::uint8_t> held_;
 };
 
-// Creates or truncates the file and writes every byte; "write failed: {}" on failure.
+// Creates or truncates the file and writes every byte; "write failed: {}" on failure, and for
+// anything but a regular file.
 Status write_in_place(const std::string& path, std::span<const std::uint8_t> bytes);
 
 }  // namespace lumivex

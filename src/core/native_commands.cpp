@@ -1,5 +1,6 @@
 #include "core/native_commands.h"
 
+#include <algorithm>
 #include <exception>
 #include <type_traits>
 
@@ -9,8 +10,18 @@
 namespace lumivex {
 namespace {
 
-// At most this many saves in pieces stay open; a new one drops the first by path.
+// At most this many saves in pieces stay open; a new one drops the one whose last piece is oldest.
 constexpr std::size_t kMaxOpenSaves = 8;
+
+void keep_open(ChunkedSaves& saves, const std::string& path, FileSave save) {
+  if (saves.open.size() >= kMaxOpenSaves) {
+    auto oldest = std::min_element(
+        saves.open.begin(), saves.open.end(),
+        [](const auto& a, const auto& b) { return a.second.last_piece < b.second.last_piece; });
+    saves.open.erase(oldest);
+  }
+  saves.open.emplace(path, OpenSave{std::move(save), ++saves.pieces});
+}
 
 // A piece of a save that says whether it is the last: the pieces go to one FileSave, which
 // replaces the target only with the last piece. A failed piece drops its save.
@@ -24,20 +35,19 @@ Status write_piece(ChunkedSaves& saves, const WriteBinaryFileChunkArgs& args) {
       return Error{"write failed: " + os_message(err)};
     }
     if (*args.last) return begun.value().finish();
-    if (saves.open.size() >= kMaxOpenSaves) saves.open.erase(saves.open.begin());
-    saves.open.emplace(args.path, std::move(begun).value());
+    keep_open(saves, args.path, std::move(begun).value());
     return ok_status();
   }
   if (found == saves.open.end()) {
     return Error{"open append failed: no save of this file is under way"};
   }
-  FileSave save = std::move(found->second);
+  FileSave save = std::move(found->second.save);
   saves.open.erase(found);
   if (int err = save.add(args.data); err != 0) {
     return Error{"append write failed: " + os_message(err)};
   }
   if (*args.last) return save.finish();
-  saves.open.emplace(args.path, std::move(save));
+  keep_open(saves, args.path, std::move(save));
   return ok_status();
 }
 

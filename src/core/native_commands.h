@@ -21,10 +21,17 @@ struct CommandCall {
   std::function<void(std::string)> reject;
 };
 
+// A save in pieces under way, and when it last had a piece.
+struct OpenSave {
+  FileSave save;
+  std::uint64_t last_piece = 0;
+};
+
 // Saves in pieces that are under way: write_binary_file_chunk with `last` false leaves its file's
 // save open here until the piece with `last` true. Kept for the life of the shell.
 struct ChunkedSaves {
-  std::map<std::string, FileSave> open;  // by target path
+  std::map<std::string, OpenSave> open;  // by target path
+  std::uint64_t pieces = 0;              // pieces taken so far, which orders the saves by use
 };
 
 // Answers the four file commands (save_text_file, save_binary_file, write_binary_file_chunk,

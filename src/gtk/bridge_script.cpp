@@ -2,6 +2,7 @@
 
 #include <sys/random.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <nlohmann/json.hpp>
@@ -30,6 +31,12 @@ constexpr std::string_view kBridgeBody = R"js(
   const Bytes = Uint8Array;
   const View = DataView;
   const encoder = new TextEncoder();
+  // JSON.stringify writes a lone surrogate as an escape ("\ud800") that a strict JSON parser
+  // refuses, which failed the whole command: each becomes U+FFFD, as TextEncoder makes one. An
+  // escaped backslash is matched whole, so the text "\\ud800" stays as it is.
+  const loneSurrogate = /\\\\|\\u[dD][89a-fA-F][0-9a-fA-F]{2}/g;
+  const wellFormed = (text) =>
+    text.replace(loneSurrogate, (found) => (found.length === 2 ? found : '\\ufffd'));
   const framed = (message, bytes) => {
     const text = encoder.encode(message);
     const head = 4 * (2 + bytes.length);
@@ -65,7 +72,7 @@ constexpr std::string_view kBridgeBody = R"js(
     let message;
     let body;
     try {
-      message = JSON.stringify({ cmd, args, options }, encode);
+      message = wellFormed(JSON.stringify({ cmd, args, options }, encode));
       if (bytes.length > 0) body = framed(message, bytes);
     } catch (err) {
       return Promise.reject(String(err));
@@ -143,22 +150,35 @@ bool place_bytes(nlohmann::json& value, std::vector<std::vector<std::uint8_t>>& 
 
 }  // namespace
 
+bool scan_nesting(NestingScan& scan, std::string_view piece) {
+  for (const char c : piece) {
+    if (scan.in_string) {
+      if (scan.escaped) {
+        scan.escaped = false;
+      } else if (c == '\\') {
+        scan.escaped = true;
+      } else if (c == '"') {
+        scan.in_string = false;
+      }
+    } else if (c == '"') {
+      scan.in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++scan.depth > kMaxMessageDepth) return false;
+    } else if (c == ']' || c == '}') {
+      if (--scan.depth < 0) return false;
+    }
+  }
+  return true;
+}
+
 Result<CommandMessage> parse_command_message(std::string_view text,
                                              std::vector<std::vector<std::uint8_t>> bytes) {
-  // The parser keeps its own stack, but copying, printing or walking a value recurses: values
-  // nested past the limit are dropped while parsing and the message is refused.
-  bool too_deep = false;
-  nlohmann::json message = nlohmann::json::parse(
-      text,
-      [&too_deep](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
-        if (depth >= kMaxMessageDepth && (event == nlohmann::json::parse_event_t::object_start ||
-                                          event == nlohmann::json::parse_event_t::array_start)) {
-          too_deep = true;
-        }
-        return !too_deep;
-      },
-      false);
-  if (too_deep || !message.is_object()) return invalid_message();
+  // Copying, printing or walking a value recurses, and the parser's own stack grows with the
+  // nesting: a message nested past the limit is refused before it is parsed.
+  NestingScan scan;
+  if (!scan_nesting(scan, text)) return invalid_message();
+  nlohmann::json message = nlohmann::json::parse(text, nullptr, false);
+  if (!message.is_object()) return invalid_message();
   auto command = message.find("cmd");
   if (command == message.end() || !command->is_string()) return invalid_message();
   nlohmann::json args = nlohmann::json::object();
@@ -197,34 +217,81 @@ std::uint32_t read_u32(std::span<const std::uint8_t> body, std::size_t at) {
          static_cast<std::uint32_t>(body[at + 3]) << 24;
 }
 
+// Fills `into` whole; false when the body ends first or a read fails.
+bool read_whole(const BodyReader& read, std::span<std::uint8_t> into) {
+  std::size_t done = 0;
+  while (done < into.size()) {
+    const std::optional<std::size_t> got = read(into.data() + done, into.size() - done);
+    if (!got || *got == 0 || *got > into.size() - done) return false;
+    done += *got;
+  }
+  return true;
+}
+
+// Reads `size` bytes onto the end of `out` in pieces that `take` sees first (false refuses the
+// body). Room for all of them is reserved, but memory is touched only as bytes arrive: a body
+// that declares more than it holds costs what it holds.
+template <typename Bytes, typename Take>
+bool read_into(const BodyReader& read, std::size_t size, Bytes& out, Take take) {
+  out.reserve(size);
+  std::array<std::uint8_t, std::size_t{1} << 16> piece;
+  while (out.size() < size) {
+    const std::size_t want = std::min(piece.size(), size - out.size());
+    if (!read_whole(read, std::span(piece.data(), want))) return false;
+    const auto* begin = reinterpret_cast<const char*>(piece.data());
+    if (!take(std::string_view(begin, want))) return false;
+    out.insert(out.end(), piece.data(), piece.data() + want);
+  }
+  return true;
+}
+
 }  // namespace
 
-Result<CommandMessage> parse_posted_body(std::span<const std::uint8_t> body) {
-  if (body.size() < 8) return invalid_message();
-  const std::uint32_t text_size = read_u32(body, 0);
-  const std::uint32_t count = read_u32(body, 4);
+Result<CommandMessage> read_framed_body(const BodyReader& read, std::size_t max_size) {
+  std::array<std::uint8_t, 8> head{};
+  if (!read_whole(read, head)) return invalid_message();
+  const std::uint32_t text_size = read_u32(head, 0);
+  const std::uint32_t count = read_u32(head, 4);
   if (count > kMaxByteArrays) return invalid_message();
-  std::size_t at = 8 + 4 * std::size_t{count};
-  if (body.size() < at) return invalid_message();
+  std::vector<std::uint8_t> lengths(4 * std::size_t{count});
+  if (!read_whole(read, lengths)) return invalid_message();
+  // The sum of at most 17 lengths of 32 bits cannot wrap a 64-bit size.
+  std::size_t total = head.size() + lengths.size() + text_size;
   std::vector<std::size_t> sizes;
-  std::size_t rest = body.size() - at;
-  for (std::uint32_t i = 0; i < count; ++i) sizes.push_back(read_u32(body, 8 + 4 * i));
-  // Every length must fit in what is left: the sum of 32-bit lengths cannot wrap a 64-bit size.
-  std::size_t total = text_size;
-  for (std::size_t size : sizes) total += size;
-  if (total != rest) return invalid_message();
-
-  const auto* text = reinterpret_cast<const char*>(body.data() + at);
-  std::string_view message(text, text_size);
-  at += text_size;
-  std::vector<std::vector<std::uint8_t>> bytes;
-  bytes.reserve(count);
-  for (std::size_t size : sizes) {
-    bytes.emplace_back(body.begin() + static_cast<std::ptrdiff_t>(at),
-                       body.begin() + static_cast<std::ptrdiff_t>(at + size));
-    at += size;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    sizes.push_back(read_u32(lengths, 4 * std::size_t{i}));
+    total += sizes.back();
   }
-  return parse_command_message(message, std::move(bytes));
+  if (total > max_size) return invalid_message();
+
+  std::string text;
+  NestingScan scan;
+  if (!read_into(read, text_size, text,
+                 [&scan](std::string_view piece) { return scan_nesting(scan, piece); })) {
+    return invalid_message();
+  }
+  std::vector<std::vector<std::uint8_t>> bytes(count);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    if (!read_into(read, sizes[i], bytes[i], [](std::string_view) { return true; })) {
+      return invalid_message();
+    }
+  }
+  std::uint8_t more = 0;
+  const std::optional<std::size_t> after = read(&more, 1);
+  if (!after || *after != 0) return invalid_message();
+  return parse_command_message(text, std::move(bytes));
+}
+
+Result<CommandMessage> parse_posted_body(std::span<const std::uint8_t> body) {
+  std::size_t at = 0;
+  return read_framed_body(
+      [&](std::uint8_t* into, std::size_t size) -> std::optional<std::size_t> {
+        const std::size_t n = std::min(size, body.size() - at);
+        std::copy_n(body.data() + at, n, into);
+        at += n;
+        return n;
+      },
+      body.size());
 }
 
 std::string ok_envelope(const std::string& value_json) { return "{\"ok\":" + value_json + "}"; }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -42,11 +44,35 @@ struct CommandMessage {
   nlohmann::json args;
 };
 
-// Parses the text once; no step copies the arguments or recurses deeper than the limit.
+// Follows the nesting of a JSON text piece by piece without parsing it; brackets inside strings
+// do not count.
+struct NestingScan {
+  int depth = 0;
+  bool in_string = false;
+  bool escaped = false;
+};
+
+// Takes the next piece of the text; false once its nesting has passed kMaxMessageDepth (or it
+// closed more than it opened, which no JSON text does).
+bool scan_nesting(NestingScan& scan, std::string_view piece);
+
+// Refuses a text nested past the limit in one pass before parsing it (the parser would keep a
+// stack entry per bracket), then parses it once; no step copies the arguments or recurses deeper
+// than the limit.
 Result<CommandMessage> parse_command_message(std::string_view text,
                                              std::vector<std::vector<std::uint8_t>> bytes = {});
 
-// A POSTed body: its framing checked to the last byte, then parsed as above.
+// Reads up to `size` bytes of a body into `into`: how many (0 at its end), or nothing when the
+// read failed.
+using BodyReader = std::function<std::optional<std::size_t>(std::uint8_t* into, std::size_t size)>;
+
+// A POSTed body read once, straight into its text and its byte arrays, each of the size its
+// framing gives, and checked to the last byte: a body declared larger than `max_size` is refused
+// before its text is read, a text nested past the limit as soon as its brackets arrive, and
+// memory grows only with the bytes that came. Then parsed as above.
+Result<CommandMessage> read_framed_body(const BodyReader& read, std::size_t max_size);
+
+// A POSTed body held whole in memory, read as above.
 Result<CommandMessage> parse_posted_body(std::span<const std::uint8_t> body);
 
 // The reply the bridge unwraps: {"ok": value} or {"error": text}.

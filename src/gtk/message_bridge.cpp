@@ -121,28 +121,21 @@ class PendingRequest {
   bool answered_ = false;
 };
 
-// Far above any save the page makes; a larger body is refused before it is read whole.
+// Far above any save the page makes; a body declared larger is refused before its text is read.
 constexpr std::size_t kMaxPostedBody = std::size_t{1} << 30;
 
 Result<CommandMessage> read_posted_body(WebKitURISchemeRequest* request) {
-  const Error invalid{"invalid command message"};
   GObjectPtr<GInputStream> stream(webkit_uri_scheme_request_get_http_body(request));
-  if (!stream) return invalid;
-  std::vector<std::uint8_t> body;
-  constexpr std::size_t kStep = std::size_t{1} << 20;
-  while (true) {
-    const std::size_t had = body.size();
-    if (had >= kMaxPostedBody) return invalid;
-    body.resize(had + kStep);
-    GError* raw_error = nullptr;
-    const gssize got =
-        g_input_stream_read(stream.get(), body.data() + had, kStep, nullptr, &raw_error);
-    GErrorPtr error(raw_error);
-    if (got < 0) return invalid;
-    body.resize(had + static_cast<std::size_t>(got));
-    if (got == 0) break;
-  }
-  return parse_posted_body(body);
+  if (!stream) return Error{"invalid command message"};
+  return read_framed_body(
+      [&stream](std::uint8_t* into, std::size_t size) -> std::optional<std::size_t> {
+        GError* raw_error = nullptr;
+        const gssize got = g_input_stream_read(stream.get(), into, size, nullptr, &raw_error);
+        GErrorPtr error(raw_error);
+        if (got < 0) return std::nullopt;
+        return static_cast<std::size_t>(got);
+      },
+      kMaxPostedBody);
 }
 
 }  // namespace

@@ -83,6 +83,7 @@ export function runShell(
     scriptError: result?.scriptError,
     window: lines.find((line) => 'window' in line)?.window,
     startupThread: lines.find((line) => 'startupThread' in line)?.startupThread,
+    memory: lines.find((line) => 'memory' in line)?.memory,
     dialogs: lines.filter((line) => 'dialog' in line),
   };
 }

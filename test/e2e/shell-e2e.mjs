@@ -322,6 +322,70 @@ const cases = {
     assert.deepEqual([...readFileSync(`${path}.bin`)], [1, 2]);
   },
 
+  'a-message-nested-past-the-limit-costs-the-shell-little-memory'() {
+    // 128 MiB of "[" posted as a script message: the shell's peak while it answers.
+    const size = 128 << 20;
+    const run = checked(runShell({
+      script: `
+        const deep = '['.repeat(${size});
+        const started = performance.now();
+        const answer = JSON.parse(await window.webkit.messageHandlers.lumivex.postMessage(deep));
+        return { answer, ms: Math.round(performance.now() - started) };`,
+    }));
+    const mib = (kib) => Math.round(kib / 1024);
+    const raised = run.memory.peakKiB - run.memory.startKiB;
+    console.log(`128 MiB of "[": answered in ${run.result.ms} ms; shell memory ${mib(run.memory.startKiB)} MiB at the start, ` +
+      `peak ${mib(run.memory.peakKiB)} MiB (+${mib(raised)} MiB), ${mib(run.memory.endKiB)} MiB after`);
+    assert.deepEqual(run.result.answer, { error: 'invalid command message' });
+    // The parse costs nothing now; what is left are the copies of the text that WebKit and the
+    // message handler make (four in all) before it is looked at. It was fourteen.
+    assert.ok(raised * 1024 < 5 * size, `the peak rose by ${mib(raised)} MiB`);
+  },
+
+  'a-large-byte-save-costs-the-shell-about-its-size'() {
+    const size = 128 << 20;
+    const path = join(home, 'big.bin');
+    const run = checked(runShell({
+      script: `${settle}
+        const data = new Uint8Array(${size});
+        for (let i = 0; i < data.length; i += 4096) data[i] = i >> 12;
+        return settle('save_binary_file', { path: ${JSON.stringify(path)}, data });`,
+    }));
+    const mib = (kib) => Math.round(kib / 1024);
+    const raised = run.memory.peakKiB - run.memory.startKiB;
+    const held = run.memory.endKiB - run.memory.startKiB;
+    console.log(`128 MiB save_binary_file: shell memory ${mib(run.memory.startKiB)} MiB at the start, ` +
+      `peak ${mib(run.memory.peakKiB)} MiB (+${mib(raised)} MiB), ${mib(run.memory.endKiB)} MiB just after (+${mib(held)} MiB)`);
+    assert.deepEqual(run.result, { ok: null });
+    const written = readFileSync(path);
+    assert.equal(written.length, size);
+    assert.equal(written[4096 * 300], 300 & 255);
+    rmSync(path);
+    // The shell reads the body once into the array it saves; WebKit holds two more copies while
+    // the request lasts, and gives them back seconds later. It was four in all.
+    assert.ok(raised * 1024 < 3.5 * size, `the peak rose by ${mib(raised)} MiB`);
+  },
+
+  'a-lone-surrogate-in-a-command-becomes-a-replacement-character'() {
+    // A document name read from a file can hold one; it becomes the save dialog's suggested name.
+    const chosen = join(home, 'out.json');
+    const run = checked(runShell({
+      dialogs: [`path ${chosen}`],
+      script: `${settle}
+        const path = await window.__lumivexBridge.invoke('plugin:dialog|save',
+          { options: { defaultPath: 'figure\\ud800 copy.png', filters: [] } });
+        const text = await settle('save_text_file',
+          { path, content: 'a\\udc00b \\\\ud800 \\ud83d\\ude00', ['key\\udbff']: 1 });
+        const bytes = await settle('save_binary_file',
+          { path: ${JSON.stringify(home)} + '/bytes\\udfff.bin', data: new Uint8Array([1, 2]) });
+        return { text, bytes };`,
+    }));
+    assert.deepEqual(run.result, { text: { ok: null }, bytes: { ok: null } });
+    assert.equal(run.dialogs[0].currentName, 'figure\ufffd copy.png');
+    assert.equal(readFileSync(chosen, 'utf8'), 'a\ufffdb \\ud800 \ud83d\ude00');
+    assert.deepEqual([...readFileSync(join(home, 'bytes\ufffd.bin'))], [1, 2]);
+  },
+
   'set-title-changes-the-native-window-title'() {
     const run = checked(runShell({
       script: `${settle} return settle('plugin:window|set_title', { label: 'main', value: 'リング - ルミヴェクス NIVO' });`,

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <optional>
@@ -150,6 +151,119 @@ TEST(FileSave, NamesOfUpTo255BytesSaveWholeAndInPieces) {
     ASSERT_FALSE(run("write_binary_file_chunk", piece(path, "pieces", true, true), saves));
     EXPECT_EQ(slurp(path), "in pieces");
   }
+}
+
+// The page drops a save only by starting it anew; saves it left unfinished go first.
+TEST(ChunkedSave, TheLeastRecentlyUsedUnfinishedSaveIsDroppedFirst) {
+  TempDir dir;
+  ChunkedSaves saves;
+  // First by path, started first, but still sending pieces.
+  const std::string active = dir / "a-active.glb";
+  ASSERT_FALSE(run("write_binary_file_chunk", piece(active, "one ", false, false), saves));
+  for (int i = 0; i < 7; ++i) {
+    const std::string stale = dir / ("stale-" + std::to_string(i) + ".glb");
+    ASSERT_FALSE(run("write_binary_file_chunk", piece(stale, "x", false, false), saves));
+  }
+  ASSERT_FALSE(run("write_binary_file_chunk", piece(active, "two ", true, false), saves));
+  ASSERT_FALSE(run("write_binary_file_chunk", piece(dir / "ninth.glb", "9", false, false), saves));
+  EXPECT_EQ(saves.open.size(), 8u);
+  EXPECT_FALSE(run("write_binary_file_chunk", piece(active, "three", true, true), saves));
+  EXPECT_EQ(slurp(active), "one two three");
+  EXPECT_EQ(run("write_binary_file_chunk", piece(dir / "stale-0.glb", "y", true, true), saves)
+                .value_or("ok"),
+            "open append failed: no save of this file is under way");
+  ASSERT_FALSE(run("write_binary_file_chunk", piece(dir / "stale-1.glb", "y", true, true), saves));
+  EXPECT_EQ(slurp(dir / "stale-1.glb"), "xy");
+  // The dropped save's temporary file went with it.
+  EXPECT_EQ(temps_in(dir.path()).size(), 6u);
+}
+
+// What the target is when the last piece comes decides how it is written, not what it was at the
+// first piece.
+TEST(ChunkedSave, ATargetChangedBetweenPiecesIsWrittenAsItIsAtTheLastPiece) {
+  struct Case {
+    std::string name;
+    std::function<void(const TempDir&, const std::string&)> change;
+    std::function<void(const TempDir&, const std::string&)> check;
+  } cases[] = {
+      {"made a link",
+       [](const TempDir& dir, const std::string& path) {
+         spit(dir / "real.glb", "real");
+         std::filesystem::remove(path);
+         std::filesystem::create_symlink(dir / "real.glb", path);
+       },
+       [](const TempDir& dir, const std::string& path) {
+         EXPECT_TRUE(std::filesystem::is_symlink(path));
+         EXPECT_EQ(slurp(dir / "real.glb"), "new model");
+       }},
+      {"given a second name",
+       [](const TempDir& dir, const std::string& path) {
+         std::filesystem::create_hard_link(path, dir / "second.glb");
+       },
+       [](const TempDir& dir, const std::string& path) {
+         EXPECT_EQ(std::filesystem::hard_link_count(path), 2u);
+         EXPECT_EQ(slurp(dir / "second.glb"), "new model");
+       }},
+      {"made read-only and group-shared",
+       [](const TempDir&, const std::string& path) { ::chmod(path.c_str(), 0604); },
+       [](const TempDir&, const std::string& path) {
+         struct stat st {};
+         ASSERT_EQ(::stat(path.c_str(), &st), 0);
+         EXPECT_EQ(st.st_mode & 0777, 0604u);
+       }},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const std::string path = dir / "figure.glb";
+    spit(path, "old model");
+    ChunkedSaves saves;
+    ASSERT_FALSE(run("write_binary_file_chunk", piece(path, "new ", false, false), saves));
+    c.change(dir, path);
+    ASSERT_FALSE(run("write_binary_file_chunk", piece(path, "model", true, true), saves)) << c.name;
+    EXPECT_EQ(slurp(path), "new model") << c.name;
+    c.check(dir, path);
+    EXPECT_TRUE(temps_in(dir.path()).empty()) << c.name;
+  }
+  // Turned into a FIFO: refused, and the FIFO stays.
+  TempDir dir;
+  const std::string path = dir / "figure.glb";
+  spit(path, "old model");
+  ChunkedSaves saves;
+  ASSERT_FALSE(run("write_binary_file_chunk", piece(path, "new ", false, false), saves));
+  std::filesystem::remove(path);
+  ASSERT_EQ(::mkfifo(path.c_str(), 0666), 0);
+  EXPECT_EQ(run("write_binary_file_chunk", piece(path, "model", true, true), saves).value_or("ok"),
+            "write failed: " + path + " is not a regular file");
+  EXPECT_TRUE(std::filesystem::is_fifo(path));
+  EXPECT_TRUE(temps_in(dir.path()).empty());
+}
+
+std::string attribute(const std::string& path, const char* name) {
+  char value[256];
+  const ssize_t n = ::getxattr(path.c_str(), name, value, sizeof value);
+  return n < 0 ? "(none)" : std::string(value, static_cast<std::size_t>(n));
+}
+
+TEST(FileSave, AReplacedFileKeepsItsUserAttributes) {
+  TempDir dir;
+  const std::string path = dir / "figure.json";
+  spit(path, "old");
+  if (::setxattr(path.c_str(), "user.origin", "library", 7, 0) != 0) {
+    GTEST_SKIP() << "this file system keeps no user attributes";
+  }
+  ASSERT_EQ(::setxattr(path.c_str(), "user.empty", "", 0, 0), 0);
+  ChunkedSaves saves;
+  ASSERT_FALSE(run("save_text_file", {{"path", path}, {"content", "whole"}}, saves));
+  EXPECT_EQ(attribute(path, "user.origin"), "library");
+  EXPECT_EQ(attribute(path, "user.empty"), "");
+  ASSERT_EQ(::setxattr(path.c_str(), "user.origin", "pieces", 6, 0), 0);
+  ASSERT_FALSE(run("write_binary_file_chunk", piece(path, "in ", false, false), saves));
+  ASSERT_FALSE(run("write_binary_file_chunk", piece(path, "pieces", true, true), saves));
+  EXPECT_EQ(slurp(path), "in pieces");
+  EXPECT_EQ(attribute(path, "user.origin"), "pieces");
+  // A new file gets none.
+  ASSERT_FALSE(run("save_text_file", {{"path", dir / "new.json"}, {"content", "x"}}, saves));
+  EXPECT_EQ(attribute(dir / "new.json", "user.origin"), "(none)");
 }
 
 // Runs `body` in a child process without the superuser's rights over file modes.

@@ -269,6 +269,39 @@ TEST(FileCommands, APathHoldingNulIsAnArgumentErrorAndTouchesNothing) {
   EXPECT_EQ(entries_in(dir.path()), 2u);
 }
 
+// An empty path would name the working folder, one ending in a slash a folder: neither is a file.
+TEST(FileCommands, AnEmptyPathOrOneEndingInASlashIsAnArgumentErrorAndTouchesNothing) {
+  TempDir dir;
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  // A stale temporary file of a killed save, which any save in its folder would remove.
+  const std::string stale = ".lumivex-nivo-save-AAAAAA.tmp";
+  spit(dir / stale, "left by a killed save");
+  ChunkedSaves saves;
+  std::vector<std::pair<std::string, std::string>> answers;
+  for (const auto& [path, reason] : {std::pair<std::string, std::string>{"", "the path is empty"},
+                                     {dir / "trail/", "the path ends in a slash"},
+                                     {dir / "trail/deeper//", "the path ends in a slash"},
+                                     {"file://" + (dir / "trail/"), "the path ends in a slash"}}) {
+    for (const auto& [command, args] : std::vector<std::pair<std::string, json>>{
+             {"save_text_file", {{"path", path}, {"content", "x"}}},
+             {"save_binary_file", {{"path", path}, {"data", bytes("x")}}},
+             {"write_binary_file_chunk",
+              {{"path", path}, {"data", bytes("x")}, {"append", false}, {"last", false}}},
+             {"write_binary_file_chunk", {{"path", path}, {"data", bytes("x")}, {"append", true}}},
+             {"read_text_file", {{"path", path}}}}) {
+      Answer answer = call(command, args, &saves);
+      EXPECT_EQ(answer.error.value_or("ok"),
+                "bad argument `path` of command " + command + ": " + reason)
+          << command << " " << path;
+    }
+  }
+  std::filesystem::current_path(before);
+  EXPECT_TRUE(saves.open.empty());
+  EXPECT_EQ(entries_in(dir.path()), 1u);
+  EXPECT_EQ(slurp(dir / stale), "left by a killed save");
+}
+
 TEST(FileCommands, ArgumentErrorsSayWhatWasWrong) {
   struct Case {
     std::string command;
