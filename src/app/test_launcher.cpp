@@ -3,12 +3,14 @@
 // context builder.
 //
 //   lumivex-nivo-test-launcher [--dialogs FILE] [--script FILE] [--close] [--fail-context]
+//                              [--first-picture FILE]
 //
 // The script is the body of an async function run in the page once it has loaded; its result is
 // written as {"result": value} (or {"scriptError": text}), followed by {"window": {title, width,
 // height, resizable, icon}} of the native window. The context builder first writes
 // {"startupThread": {stack, name, main}} of the thread it runs on. --close then closes the window
-// as a user would.
+// as a user would. The script can take pictures of the window and press its pointer (see
+// window_driver.h); --first-picture saves the window's first frame.
 #include <pthread.h>
 #include <unistd.h>
 
@@ -21,6 +23,7 @@
 
 #include "app/run_app.h"
 #include "app/scripted_dialogs.h"
+#include "app/window_driver.h"
 #include "gtk/glib_ptr.h"
 
 namespace {
@@ -32,6 +35,7 @@ using lumivex::gtk::GObjectPtr;
 struct LauncherOptions {
   std::string dialogs;
   std::string script;
+  std::string first_picture;
   bool close = false;
   bool fail_context = false;
 };
@@ -107,6 +111,8 @@ bool parse_options(int argc, char** argv, LauncherOptions& options) {
       options.fail_context = true;
     } else if ((arg == "--dialogs" || arg == "--script") && i + 1 < argc) {
       (arg == "--dialogs" ? options.dialogs : options.script) = argv[++i];
+    } else if (arg == "--first-picture" && i + 1 < argc) {
+      options.first_picture = argv[++i];
     } else {
       std::fprintf(stderr, "unknown option %s\n", argv[i]);
       return false;
@@ -143,6 +149,7 @@ int main(int argc, char** argv) {
   ScriptRun run{nullptr, options.close};
   parts.page_loaded = [&script, &run](WebKitWebView* view, GtkWindow* window) {
     run.window = window;
+    lumivex::install_window_driver(view, window);
     if (script.empty()) {
       report_window(window);
       if (run.close) gtk_window_close(window);
@@ -152,5 +159,6 @@ int main(int argc, char** argv) {
                                                    "lumivex-test-script", nullptr, on_script_done,
                                                    &run);
   };
+  if (!options.first_picture.empty()) lumivex::save_first_picture(options.first_picture);
   lumivex::run_app_with(std::move(parts));
 }

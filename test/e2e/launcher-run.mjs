@@ -1,7 +1,7 @@
 // Runs the test-only launcher under Xvfb for the end-to-end cases, and the page-side snippets
 // their scripts share.
 import { spawnSync, execFileSync } from 'node:child_process';
-import { writeFileSync, readFileSync } from 'node:fs';
+import { writeFileSync, readFileSync, mkdirSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import assert from 'node:assert/strict';
 
@@ -35,7 +35,7 @@ export function userEnv(home, { display = true } = {}) {
 export function runShell(
   launcher,
   home,
-  { script, dialogs, close = true, failContext = false, displayless = false, stackKiB = 8192 } = {},
+  { script, dialogs, close = true, failContext = false, displayless = false, stackKiB = 8192, firstPicture } = {},
 ) {
   const args = [];
   if (script !== undefined) {
@@ -50,6 +50,7 @@ export function runShell(
   }
   if (close) args.push('--close');
   if (failContext) args.push('--fail-context');
+  if (firstPicture) args.push('--first-picture', firstPicture);
   let run;
   for (let attempt = 0; attempt < 3; attempt += 1) {
     run = displayless
@@ -74,6 +75,7 @@ export function runShell(
     scriptError: result?.scriptError,
     window: lines.find((line) => 'window' in line)?.window,
     startupThread: lines.find((line) => 'startupThread' in line)?.startupThread,
+    firstPicture: lines.find((line) => 'firstPicture' in line)?.firstPicture,
     dialogs: lines.filter((line) => 'dialog' in line),
   };
 }
@@ -146,3 +148,31 @@ export function descendants(root) {
   return found;
 }
 
+
+// Folder of the pictures the cases take of the real window: LUMIVEX_E2E_PICTURES, else
+// "pictures" in the folder the tests run in.
+export function picturesFolder() {
+  const folder = resolve(process.env.LUMIVEX_E2E_PICTURES ?? 'pictures');
+  mkdirSync(folder, { recursive: true });
+  return folder;
+}
+
+// Page-side helpers around the launcher's window driver: `frames(n)` waits for n drawn frames,
+// `picture(name)` saves the window as the screen shows it (after the page's latest frame),
+// `press(points)` presses the real pointer at page coordinates, one [x, y] after another.
+export function windowDriver(caseName) {
+  const prefix = join(picturesFolder(), caseName);
+  return `
+    const frames = (n) => new Promise((done) => {
+      const step = () => (n-- <= 0 ? done() : requestAnimationFrame(step));
+      requestAnimationFrame(step);
+    });
+    const picture = async (name) => {
+      await frames(3);
+      const path = ${JSON.stringify(prefix)} + '-' + name + '.png';
+      await window.webkit.messageHandlers.e2eWindow.postMessage({ picture: path });
+      return path;
+    };
+    const press = (points) => window.webkit.messageHandlers.e2eWindow.postMessage({ click: points });
+  `;
+}
