@@ -16,6 +16,7 @@ import {
   descendants,
   xvfbArgs,
   userEnv,
+  picturesFolder,
 } from './launcher-run.mjs';
 
 const [launcher, caseName] = process.argv.slice(2);
@@ -410,6 +411,16 @@ const cases = {
     const { overlap, ...rest } = run.result;
     assert.deepEqual(rest, { open: [true, true], fixedHeights: 0, inTransition: 0 });
     assert.ok(overlap <= 0.5, `the folder's rows reach ${overlap}px into the folder below`);
+  },
+
+  'the-window-shows-the-page-background-from-its-first-frame'() {
+    // Before the page's first frame (a second or more in software): the page's #08080f, not GTK's grey.
+    const path = join(picturesFolder(), 'first-frame.png');
+    const run = checked(runShell({ firstPicture: path }));
+    console.log(`picture: ${path}`);
+    assert.ok(run.firstPicture, 'a first frame was drawn');
+    assert.equal(run.firstPicture.error, '');
+    assert.deepEqual(run.firstPicture.colours, [{ colour: '#08080f', share: 1 }]);
   },
 
   'closing-the-window-exits-with-0'() {
