@@ -174,5 +174,19 @@ export function windowDriver(caseName) {
       return path;
     };
     const press = (points) => window.webkit.messageHandlers.e2eWindow.postMessage({ click: points });
+    // The element a real press at (x, y) reaches, or null: pressed, then the header's title as a
+    // mark, since a press the page never sees (a scroll bar's) leaves no event to wait for.
+    const pressedAt = async (x, y) => {
+      const mark = document.getElementById('hdr-title').getBoundingClientRect();
+      const seen = [];
+      const note = (event) => seen.push(event.target);
+      addEventListener('pointerdown', note, true);
+      await press([[Math.round(x), Math.round(y)], [Math.round(mark.left + 4), Math.round(mark.top + 4)]]);
+      for (let i = 0; i < 100 && !seen.includes(document.getElementById('hdr-title')); i += 1) {
+        await new Promise((done) => setTimeout(done, 50));
+      }
+      removeEventListener('pointerdown', note, true);
+      return seen.length > 1 ? seen[0] : null;
+    };
   `;
 }

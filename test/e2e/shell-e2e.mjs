@@ -17,6 +17,7 @@ import {
   xvfbArgs,
   userEnv,
   picturesFolder,
+  windowDriver,
 } from './launcher-run.mjs';
 
 const [launcher, caseName] = process.argv.slice(2);
@@ -421,6 +422,62 @@ const cases = {
     assert.ok(run.firstPicture, 'a first frame was drawn');
     assert.equal(run.firstPicture.error, '');
     assert.deepEqual(run.firstPicture.colours, [{ colour: '#08080f', share: 1 }]);
+  },
+
+  'every-row-button-can-be-pressed-with-its-list-scrolled'() {
+    // WebKitGTK's overlay scroll bar takes presses on about 20px at a list's right edge.
+    const entries = Array.from({ length: 10 }, (_, i) => ({
+      id: `lib_${i}_e2e`, name: `Entry ${i}`, thumbnail: '', config: {},
+      createdAt: '2026-01-05T09:07:00.000Z', updatedAt: '2026-01-05T09:07:00.000Z',
+    }));
+    const run = checked(runShell({
+      dialogs: ['cancel'],
+      script: `${startedEditor}${windowDriver('row-buttons')}
+        localStorage.setItem('arcanix-library', ${JSON.stringify(JSON.stringify(entries))});
+        document.getElementById('library-save-btn').click();
+        const { state } = window.__lumivex;
+        state.addArcanix();
+        state.addArcanix();
+        await frames(2);
+        const layers = document.getElementById('layer-panel-body');
+        const library = document.getElementById('library-list');
+        for (const list of [layers, library]) list.scrollTop = 40;
+        await frames(2);
+        const shown = (list, selector) => [...list.querySelectorAll(selector)].filter((element) => {
+          const box = element.getBoundingClientRect();
+          const frame = list.getBoundingClientRect();
+          return box.top >= frame.top && box.bottom <= frame.bottom;
+        });
+        const centre = (element) => {
+          const box = element.getBoundingClientRect();
+          return [box.left + box.width / 2, box.top + box.height / 2];
+        };
+        const before = await picture('scrolled');
+        const rows = () => layers.querySelectorAll('.lp-ax-header, .lp-child-row').length;
+        const results = {};
+        for (const [name, list, selector] of [
+          ['circle delete', layers, '.lp-ax-header .del'],
+          ['layer delete', layers, '.lp-child-row .del'],
+          ['layer duplicate', layers, '.lp-child-row .lp-icon-btn:nth-last-child(2)'],
+          ['library delete', library, '.delete-btn'],
+        ]) {
+          const button = shown(list, selector).pop();
+          const count = rows();
+          const reached = await pressedAt(...centre(button));
+          results[name] = { reached: reached === button, changedList: rows() !== count };
+        }
+        return { results, scrollbars: [layers, library].map((list) => list.scrollHeight > list.clientHeight), before };`,
+    }));
+    console.log(`picture: ${run.result.before}`);
+    assert.deepEqual(run.result.scrollbars, [true, true]);
+    assert.deepEqual(run.result.results, {
+      'circle delete': { reached: true, changedList: true },
+      'layer delete': { reached: true, changedList: true },
+      'layer duplicate': { reached: true, changedList: true },
+      'library delete': { reached: true, changedList: false },
+    });
+    // The library's delete asks first: the scripted dialog is the proof the press got through.
+    assert.deepEqual(run.dialogs.map((d) => d.dialog), ['confirm']);
   },
 
   'closing-the-window-exits-with-0'() {
