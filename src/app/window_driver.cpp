@@ -30,9 +30,9 @@ GObjectPtr<GdkPixbuf> grab(GtkWindow* window) {
   int top = 0;
   gdk_window_get_origin(surface, &left, &top);
   // Read from the screen, so that what the view draws in windows of its own is there too.
-  return GObjectPtr<GdkPixbuf>(
-      gdk_pixbuf_get_from_window(gdk_screen_get_root_window(gdk_window_get_screen(surface)), left,
-                                 top, gdk_window_get_width(surface), gdk_window_get_height(surface)));
+  return GObjectPtr<GdkPixbuf>(gdk_pixbuf_get_from_window(
+      gdk_screen_get_root_window(gdk_window_get_screen(surface)), left, top,
+      gdk_window_get_width(surface), gdk_window_get_height(surface)));
 }
 
 // The three most common colours as {colour: "#rrggbb", share}.
@@ -102,7 +102,8 @@ void on_after_paint(GdkFrameClock* clock, gpointer data) {
   g_idle_add_once([](gpointer pending) { take_picture(static_cast<Request*>(pending)); }, request);
 }
 
-std::string click(GtkWindow* window, const nlohmann::json& points) {
+// Moves the real pointer to each point in turn, pressing the first button there when `press`.
+std::string point_at(GtkWindow* window, const nlohmann::json& points, bool press) {
   GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(window));
   if (surface == nullptr) return "the window is not shown";
   int left = 0;
@@ -111,11 +112,13 @@ std::string click(GtkWindow* window, const nlohmann::json& points) {
   for (const nlohmann::json& point : points) {
     const std::string x = std::to_string(left + point.at(0).get<int>());
     const std::string y = std::to_string(top + point.at(1).get<int>());
-    const gchar* argv[] = {"xdotool", "mousemove", x.c_str(), y.c_str(), "click", "1", nullptr};
+    std::vector<const gchar*> argv{"xdotool", "mousemove", x.c_str(), y.c_str()};
+    if (press) argv.insert(argv.end(), {"click", "1"});
+    argv.push_back(nullptr);
     gint status = 0;
     GError* raw = nullptr;
-    if (!g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr,
-                      nullptr, nullptr, nullptr, &status, &raw)) {
+    if (!g_spawn_sync(nullptr, const_cast<gchar**>(argv.data()), nullptr, G_SPAWN_SEARCH_PATH,
+                      nullptr, nullptr, nullptr, nullptr, &status, &raw)) {
       GErrorPtr error(raw);
       return error ? error->message : "cannot run xdotool";
     }
@@ -133,8 +136,9 @@ gboolean on_request(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
   try {
     GCharPtr json(jsc_value_to_json(value, 0));
     const nlohmann::json message = nlohmann::json::parse(json ? json.get() : "null");
-    if (message.contains("click")) {
-      answer(request, click(request->window, message.at("click")));
+    if (message.contains("click") || message.contains("move")) {
+      const bool press = message.contains("click");
+      answer(request, point_at(request->window, message.at(press ? "click" : "move"), press));
     } else if (message.contains("picture")) {
       request->path = message.at("picture").get<std::string>();
       request->clock = gtk_widget_get_frame_clock(GTK_WIDGET(request->window));

@@ -11,6 +11,7 @@ namespace lumivex {
 // `window.webkit.messageHandlers.e2eWindow.postMessage(request)`:
 //   {picture: PATH}        saves the window's pixels, as the X server shows them, as PNG
 //   {click: [[x, y], ...]} real pointer presses (XTEST, through xdotool) at page coordinates
+//   {move: [[x, y], ...]}  the same without pressing: the pointer rests on the last point
 // Both answer once done; a failure rejects with its text.
 void install_window_driver(WebKitWebView* view, GtkWindow* window);
 

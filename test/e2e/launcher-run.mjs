@@ -159,7 +159,8 @@ export function picturesFolder() {
 
 // Page-side helpers around the launcher's window driver: `frames(n)` waits for n drawn frames,
 // `picture(name)` saves the window as the screen shows it (after the page's latest frame),
-// `press(points)` presses the real pointer at page coordinates, one [x, y] after another.
+// `press(points)` presses the real pointer at page coordinates, one [x, y] after another, and
+// `moveTo(x, y)` moves it there without pressing.
 export function windowDriver(caseName) {
   const prefix = join(picturesFolder(), caseName);
   return `
@@ -174,6 +175,7 @@ export function windowDriver(caseName) {
       return path;
     };
     const press = (points) => window.webkit.messageHandlers.e2eWindow.postMessage({ click: points });
+    const moveTo = (x, y) => window.webkit.messageHandlers.e2eWindow.postMessage({ move: [[Math.round(x), Math.round(y)]] });
     // The element a real press at (x, y) reaches, or null: pressed, then the header's title as a
     // mark, since a press the page never sees (a scroll bar's) leaves no event to wait for.
     const pressedAt = async (x, y) => {

@@ -21,6 +21,17 @@ import {
 } from './launcher-run.mjs';
 
 const [launcher, caseName] = process.argv.slice(2);
+
+// Page-side helper: the interface language chosen in the settings dialog, as a user does.
+const chooseLanguage = `
+  const chooseLanguage = (language) => {
+    document.getElementById('hdr-settings-btn').click();
+    const select = document.querySelector('.settings-control select');
+    select.value = language;
+    select.dispatchEvent(new Event('change'));
+    document.getElementById('settings-close-btn').click();
+  };
+`;
 const home = mkdtempSync(join(tmpdir(), 'lumivex-e2e-'));
 const runShell = (options) => runLauncher(launcher, home, options);
 
@@ -478,6 +489,67 @@ const cases = {
     });
     // The library's delete asks first: the scripted dialog is the proof the press got through.
     assert.deepEqual(run.dialogs.map((d) => d.dialog), ['confirm']);
+  },
+
+  'a-library-row-shows-a-long-name-and-its-date-and-its-buttons-on-hover'() {
+    const names = ['Fire Tornado 123', '新規アルカニクス (2)'];
+    const entries = names.map((name, i) => ({
+      id: `lib_${i}_e2e`, name, thumbnail: '', config: {},
+      createdAt: '2026-01-05T09:07:00.000Z', updatedAt: '2026-01-05T09:07:00.000Z',
+    }));
+    const run = checked(runShell({
+      script: `${startedEditor}${windowDriver('library-row')}${chooseLanguage}
+        localStorage.setItem('arcanix-library', ${JSON.stringify(JSON.stringify(entries))});
+        // A language change draws the list again from the storage.
+        chooseLanguage('en');
+        chooseLanguage('ja');
+        await frames(2);
+        const rows = [...document.querySelectorAll('#library-list .library-item')];
+        const lines = (element) => {
+          const range = document.createRange();
+          range.selectNodeContents(element);
+          return new Set([...range.getClientRects()].map((box) => Math.round(box.top))).size;
+        };
+        const whole = (element) => element.scrollWidth <= element.clientWidth;
+        const readable = rows.map((row) => {
+          const name = row.querySelector('.library-item-name');
+          const date = row.querySelector('.library-item-date');
+          return { name: name.textContent, whole: whole(name), date: date.textContent, dateLines: lines(date), dateWhole: whole(date) };
+        });
+        const shown = await picture('resting');
+        const row = rows[0];
+        const box = row.getBoundingClientRect();
+        await moveTo(box.left + box.width / 2, box.top + box.height / 2);
+        const actions = row.querySelector('.library-item-actions');
+        for (let i = 0; i < 40 && getComputedStyle(actions).opacity !== '1'; i += 1) await frames(1);
+        const buttons = [...actions.querySelectorAll('button')].map((button) => {
+          const b = button.getBoundingClientRect();
+          const inRow = b.left >= box.left && b.right <= box.right && b.top >= box.top && b.bottom <= box.bottom;
+          return { inRow, onTop: document.elementFromPoint(b.left + b.width / 2, b.top + b.height / 2) === button };
+        });
+        const opacity = getComputedStyle(actions).opacity;
+        const hovered = await picture('hovered');
+        const rename = actions.querySelector('button').getBoundingClientRect();
+        await press([[Math.round(rename.left + rename.width / 2), Math.round(rename.top + rename.height / 2)]]);
+        for (let i = 0; i < 40 && !row.querySelector('.library-item-name-input'); i += 1) await frames(1);
+        const input = row.querySelector('.library-item-name-input');
+        const field = input && {
+          whole: input.scrollWidth <= input.clientWidth,
+          width: Math.round(input.getBoundingClientRect().width) >= Math.round(row.querySelector('.library-item-info').getBoundingClientRect().width),
+        };
+        const renaming = await picture('renaming');
+        return {
+          panel: document.getElementById('library-panel').getBoundingClientRect().width,
+          readable, opacity, buttons, field, pictures: [shown, hovered, renaming],
+        };`,
+    }));
+    for (const path of run.result.pictures) console.log(`picture: ${path}`);
+    const { panel, readable, opacity, buttons, field } = run.result;
+    assert.equal(panel, 220);
+    assert.deepEqual(readable, names.map((name) => ({ name, whole: true, date: '2026/01/05 09:07', dateLines: 1, dateWhole: true })));
+    assert.equal(opacity, '1');
+    assert.deepEqual(buttons, [1, 2, 3].map(() => ({ inRow: true, onTop: true })));
+    assert.deepEqual(field, { whole: true, width: true });
   },
 
   'closing-the-window-exits-with-0'() {
