@@ -3,13 +3,16 @@
 // context builder.
 //
 //   lumivex-nivo-test-launcher [--dialogs FILE] [--script FILE] [--close] [--fail-context]
+//                              [--first-picture FILE]
 //
 // The script is the body of an async function run in the page once it has loaded; its result is
 // written as {"result": value} (or {"scriptError": text}), followed by {"window": {title, width,
 // height, resizable, icon}} of the native window. The context builder first writes
 // {"startupThread": {stack, name, main}} of the thread it runs on. --close then closes the window
 // as a user would. After a script, {"memory": {startKiB, peakKiB, endKiB}} tells the program's
-// resident memory when the script started, its peak while the script ran, and after it.
+// resident memory when the script started, its peak while the script ran, and after it. The
+// script can take pictures of the window and press its pointer (see window_driver.h);
+// --first-picture saves the window's first frame.
 #include <pthread.h>
 #include <unistd.h>
 
@@ -22,6 +25,7 @@
 
 #include "app/run_app.h"
 #include "app/scripted_dialogs.h"
+#include "app/window_driver.h"
 #include "gtk/glib_ptr.h"
 
 namespace {
@@ -33,6 +37,7 @@ using lumivex::gtk::GObjectPtr;
 struct LauncherOptions {
   std::string dialogs;
   std::string script;
+  std::string first_picture;
   bool close = false;
   bool fail_context = false;
 };
@@ -131,6 +136,8 @@ bool parse_options(int argc, char** argv, LauncherOptions& options) {
       options.fail_context = true;
     } else if ((arg == "--dialogs" || arg == "--script") && i + 1 < argc) {
       (arg == "--dialogs" ? options.dialogs : options.script) = argv[++i];
+    } else if (arg == "--first-picture" && i + 1 < argc) {
+      options.first_picture = argv[++i];
     } else {
       std::fprintf(stderr, "unknown option %s\n", argv[i]);
       return false;
@@ -167,6 +174,7 @@ int main(int argc, char** argv) {
   ScriptRun run{nullptr, options.close};
   parts.page_loaded = [&script, &run](WebKitWebView* view, GtkWindow* window) {
     run.window = window;
+    lumivex::install_window_driver(view, window);
     if (script.empty()) {
       report_window(window);
       if (run.close) gtk_window_close(window);
@@ -177,5 +185,6 @@ int main(int argc, char** argv) {
                                                    "lumivex-test-script", nullptr, on_script_done,
                                                    &run);
   };
+  if (!options.first_picture.empty()) lumivex::save_first_picture(options.first_picture);
   lumivex::run_app_with(std::move(parts));
 }

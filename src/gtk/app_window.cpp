@@ -3,6 +3,7 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include <cmath>
+#include <string>
 
 #include "gtk/glib_ptr.h"
 
@@ -17,6 +18,16 @@ void set_icon(GtkWindow* window, const WindowIcon& icon) {
   GObjectPtr<GdkPixbuf> pixbuf(gdk_pixbuf_new_from_bytes(pixels.get(), GDK_COLORSPACE_RGB, TRUE, 8,
                                                          icon.width, icon.height, icon.width * 4));
   gtk_window_set_icon(window, pixbuf.get());
+}
+
+void set_background(GtkWindow* window) {
+  GObjectPtr<GtkCssProvider> css(gtk_css_provider_new());
+  GCharPtr colour(gdk_rgba_to_string(&kPageBackground));
+  const std::string rule = std::string("window { background-color: ") + colour.get() + "; }";
+  gtk_css_provider_load_from_data(css.get(), rule.c_str(), -1, nullptr);
+  gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(window)),
+                                 GTK_STYLE_PROVIDER(css.get()),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
 }
 
 }  // namespace
@@ -38,6 +49,7 @@ GtkWindow* create_app_window(const WindowConfig& config, const WindowIcon& icon)
   if (config.maximized) gtk_window_maximize(window);
   if (config.fullscreen) gtk_window_fullscreen(window);
   set_icon(window, icon);
+  set_background(window);
   return window;
 }
 

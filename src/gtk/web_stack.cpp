@@ -1,5 +1,6 @@
 #include "gtk/web_stack.h"
 
+#include "gtk/app_window.h"
 #include "gtk/page_origin.h"
 #include "gtk/page_scheme.h"
 
@@ -62,6 +63,7 @@ WebStack create_web_stack(const AppContext& context, const std::vector<std::stri
   WebKitSettings* settings = webkit_web_view_get_settings(stack.view.get());
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  webkit_web_view_set_background_color(stack.view.get(), &kPageBackground);
   g_signal_connect(stack.view.get(), "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
   bridge->web_view = stack.view.get();
   return stack;

@@ -1,7 +1,7 @@
 // Runs the test-only launcher under Xvfb for the end-to-end cases, and the page-side snippets
 // their scripts share.
 import { spawnSync, execFileSync } from 'node:child_process';
-import { writeFileSync, readFileSync } from 'node:fs';
+import { writeFileSync, readFileSync, mkdirSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import assert from 'node:assert/strict';
 
@@ -44,6 +44,7 @@ export function runShell(
     stackKiB = 8192,
     wrapper = [],
     timeout = LAUNCH_TIMEOUT,
+    firstPicture,
   } = {},
 ) {
   const args = [];
@@ -59,6 +60,7 @@ export function runShell(
   }
   if (close) args.push('--close');
   if (failContext) args.push('--fail-context');
+  if (firstPicture) args.push('--first-picture', firstPicture);
   let run;
   for (let attempt = 0; attempt < 3; attempt += 1) {
     run = displayless
@@ -84,6 +86,7 @@ export function runShell(
     window: lines.find((line) => 'window' in line)?.window,
     startupThread: lines.find((line) => 'startupThread' in line)?.startupThread,
     memory: lines.find((line) => 'memory' in line)?.memory,
+    firstPicture: lines.find((line) => 'firstPicture' in line)?.firstPicture,
     dialogs: lines.filter((line) => 'dialog' in line),
   };
 }
@@ -156,3 +159,47 @@ export function descendants(root) {
   return found;
 }
 
+
+// Folder of the pictures the cases take of the real window: LUMIVEX_E2E_PICTURES, else
+// "pictures" in the folder the tests run in.
+export function picturesFolder() {
+  const folder = resolve(process.env.LUMIVEX_E2E_PICTURES ?? 'pictures');
+  mkdirSync(folder, { recursive: true });
+  return folder;
+}
+
+// Page-side helpers around the launcher's window driver: `frames(n)` waits for n drawn frames,
+// `picture(name)` saves the window as the screen shows it (after the page's latest frame),
+// `press(points)` presses the real pointer at page coordinates, one [x, y] after another, and
+// `moveTo(x, y)` moves it there without pressing.
+export function windowDriver(caseName) {
+  const prefix = join(picturesFolder(), caseName);
+  return `
+    const frames = (n) => new Promise((done) => {
+      const step = () => (n-- <= 0 ? done() : requestAnimationFrame(step));
+      requestAnimationFrame(step);
+    });
+    const picture = async (name) => {
+      await frames(3);
+      const path = ${JSON.stringify(prefix)} + '-' + name + '.png';
+      await window.webkit.messageHandlers.e2eWindow.postMessage({ picture: path });
+      return path;
+    };
+    const press = (points) => window.webkit.messageHandlers.e2eWindow.postMessage({ click: points });
+    const moveTo = (x, y) => window.webkit.messageHandlers.e2eWindow.postMessage({ move: [[Math.round(x), Math.round(y)]] });
+    // The element a real press at (x, y) reaches, or null: pressed, then the header's title as a
+    // mark, since a press the page never sees (a scroll bar's) leaves no event to wait for.
+    const pressedAt = async (x, y) => {
+      const mark = document.getElementById('hdr-title').getBoundingClientRect();
+      const seen = [];
+      const note = (event) => seen.push(event.target);
+      addEventListener('pointerdown', note, true);
+      await press([[Math.round(x), Math.round(y)], [Math.round(mark.left + 4), Math.round(mark.top + 4)]]);
+      for (let i = 0; i < 100 && !seen.includes(document.getElementById('hdr-title')); i += 1) {
+        await new Promise((done) => setTimeout(done, 50));
+      }
+      removeEventListener('pointerdown', note, true);
+      return seen.length > 1 ? seen[0] : null;
+    };
+  `;
+}

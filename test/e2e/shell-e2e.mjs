@@ -16,9 +16,75 @@ import {
   descendants,
   xvfbArgs,
   userEnv,
+  picturesFolder,
+  windowDriver,
 } from './launcher-run.mjs';
 
 const [launcher, caseName] = process.argv.slice(2);
+
+// Page-side helper: the lines a text is drawn on, as the characters of each line.
+const drawnLines = `
+  const drawnLines = (element) => {
+    const lines = [];
+    let top = null;
+    const walker = document.createTreeWalker(element, NodeFilter.SHOW_TEXT);
+    for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+      for (let i = 0; i < node.data.length; i += 1) {
+        const range = document.createRange();
+        range.setStart(node, i);
+        range.setEnd(node, i + 1);
+        // A character at a line's end also answers an empty box at the end of the line before.
+        const box = [...range.getClientRects()].filter((b) => b.width > 0).pop();
+        if (!box) continue;
+        if (top === null || Math.abs(box.top - top) > 2) {
+          lines.push('');
+          top = box.top;
+        }
+        lines[lines.length - 1] += node.data[i];
+      }
+    }
+    return lines;
+  };
+`;
+
+// Page-side helper: opens every folder under `root`, the ones that appear inside opened ones too,
+// and waits until their openings have ended.
+const openFolders = `
+  const openFolders = async (root) => {
+    for (let round = 0; round < 10 && root.querySelector('.lil-gui.closed'); round += 1) {
+      for (const folder of root.querySelectorAll('.lil-gui.closed')) folder.querySelector(':scope > .title').click();
+      await new Promise((done) => setTimeout(done, 100));
+      for (let i = 0; i < 100 && root.querySelector('.lil-gui.transition'); i += 1) {
+        await new Promise((done) => setTimeout(done, 100));
+      }
+    }
+  };
+`;
+
+// Whether every line of `lines` is made of whole words of `words` (in order).
+function wholeWords(lines, words) {
+  let rest = [...words];
+  for (const line of lines) {
+    let left = line.trim();
+    while (left.length > 0) {
+      const word = rest.shift();
+      if (word === undefined || !left.startsWith(word)) return false;
+      left = left.slice(word.length).trimStart();
+    }
+  }
+  return rest.length === 0;
+}
+
+// Page-side helper: the interface language chosen in the settings dialog, as a user does.
+const chooseLanguage = `
+  const chooseLanguage = (language) => {
+    document.getElementById('hdr-settings-btn').click();
+    const select = document.querySelector('.settings-control select');
+    select.value = language;
+    select.dispatchEvent(new Event('change'));
+    document.getElementById('settings-close-btn').click();
+  };
+`;
 const home = mkdtempSync(join(tmpdir(), 'lumivex-e2e-'));
 const runShell = (options) => runLauncher(launcher, home, options);
 
@@ -526,6 +592,263 @@ const cases = {
     const { overlap, ...rest } = run.result;
     assert.deepEqual(rest, { open: [true, true], fixedHeights: 0, inTransition: 0 });
     assert.ok(overlap <= 0.5, `the folder's rows reach ${overlap}px into the folder below`);
+  },
+
+  'the-window-shows-the-page-background-from-its-first-frame'() {
+    // Before the page's first frame (a second or more in software): the page's #08080f, not GTK's grey.
+    const path = join(picturesFolder(), 'first-frame.png');
+    const run = checked(runShell({ firstPicture: path }));
+    console.log(`picture: ${path}`);
+    assert.ok(run.firstPicture, 'a first frame was drawn');
+    assert.equal(run.firstPicture.error, '');
+    assert.deepEqual(run.firstPicture.colours, [{ colour: '#08080f', share: 1 }]);
+  },
+
+  'every-row-button-can-be-pressed-with-its-list-scrolled'() {
+    // WebKitGTK's overlay scroll bar takes presses on about 20px at a list's right edge.
+    const entries = Array.from({ length: 10 }, (_, i) => ({
+      id: `lib_${i}_e2e`, name: `Entry ${i}`, thumbnail: '', config: {},
+      createdAt: '2026-01-05T09:07:00.000Z', updatedAt: '2026-01-05T09:07:00.000Z',
+    }));
+    const run = checked(runShell({
+      dialogs: ['cancel'],
+      script: `${startedEditor}${windowDriver('row-buttons')}
+        localStorage.setItem('arcanix-library', ${JSON.stringify(JSON.stringify(entries))});
+        document.getElementById('library-save-btn').click();
+        const { state } = window.__lumivex;
+        state.addArcanix();
+        state.addArcanix();
+        await frames(2);
+        const layers = document.getElementById('layer-panel-body');
+        const library = document.getElementById('library-list');
+        for (const list of [layers, library]) list.scrollTop = 40;
+        await frames(2);
+        const shown = (list, selector) => [...list.querySelectorAll(selector)].filter((element) => {
+          const box = element.getBoundingClientRect();
+          const frame = list.getBoundingClientRect();
+          return box.top >= frame.top && box.bottom <= frame.bottom;
+        });
+        const centre = (element) => {
+          const box = element.getBoundingClientRect();
+          return [box.left + box.width / 2, box.top + box.height / 2];
+        };
+        const before = await picture('scrolled');
+        const rows = () => layers.querySelectorAll('.lp-ax-header, .lp-child-row').length;
+        const results = {};
+        for (const [name, list, selector] of [
+          ['circle delete', layers, '.lp-ax-header .del'],
+          ['layer delete', layers, '.lp-child-row .del'],
+          ['layer duplicate', layers, '.lp-child-row .lp-icon-btn:nth-last-child(2)'],
+          ['library delete', library, '.delete-btn'],
+        ]) {
+          const button = shown(list, selector).pop();
+          const count = rows();
+          const reached = await pressedAt(...centre(button));
+          results[name] = { reached: reached === button, changedList: rows() !== count };
+        }
+        return { results, scrollbars: [layers, library].map((list) => list.scrollHeight > list.clientHeight), before };`,
+    }));
+    console.log(`picture: ${run.result.before}`);
+    assert.deepEqual(run.result.scrollbars, [true, true]);
+    assert.deepEqual(run.result.results, {
+      'circle delete': { reached: true, changedList: true },
+      'layer delete': { reached: true, changedList: true },
+      'layer duplicate': { reached: true, changedList: true },
+      'library delete': { reached: true, changedList: false },
+    });
+    // The library's delete asks first: the scripted dialog is the proof the press got through.
+    assert.deepEqual(run.dialogs.map((d) => d.dialog), ['confirm']);
+  },
+
+  'a-library-row-shows-a-long-name-and-its-date-and-its-buttons-on-hover'() {
+    const names = ['Fire Tornado 123', '新規アルカニクス (2)'];
+    const entries = names.map((name, i) => ({
+      id: `lib_${i}_e2e`, name, thumbnail: '', config: {},
+      createdAt: '2026-01-05T09:07:00.000Z', updatedAt: '2026-01-05T09:07:00.000Z',
+    }));
+    const run = checked(runShell({
+      script: `${startedEditor}${windowDriver('library-row')}${chooseLanguage}
+        localStorage.setItem('arcanix-library', ${JSON.stringify(JSON.stringify(entries))});
+        // A language change draws the list again from the storage.
+        chooseLanguage('en');
+        chooseLanguage('ja');
+        await frames(2);
+        const rows = [...document.querySelectorAll('#library-list .library-item')];
+        const lines = (element) => {
+          const range = document.createRange();
+          range.selectNodeContents(element);
+          return new Set([...range.getClientRects()].map((box) => Math.round(box.top))).size;
+        };
+        const whole = (element) => element.scrollWidth <= element.clientWidth;
+        const readable = rows.map((row) => {
+          const name = row.querySelector('.library-item-name');
+          const date = row.querySelector('.library-item-date');
+          return { name: name.textContent, whole: whole(name), date: date.textContent, dateLines: lines(date), dateWhole: whole(date) };
+        });
+        const shown = await picture('resting');
+        const row = rows[0];
+        const box = row.getBoundingClientRect();
+        await moveTo(box.left + box.width / 2, box.top + box.height / 2);
+        const actions = row.querySelector('.library-item-actions');
+        for (let i = 0; i < 40 && getComputedStyle(actions).opacity !== '1'; i += 1) await frames(1);
+        const buttons = [...actions.querySelectorAll('button')].map((button) => {
+          const b = button.getBoundingClientRect();
+          const inRow = b.left >= box.left && b.right <= box.right && b.top >= box.top && b.bottom <= box.bottom;
+          return { inRow, onTop: document.elementFromPoint(b.left + b.width / 2, b.top + b.height / 2) === button };
+        });
+        const opacity = getComputedStyle(actions).opacity;
+        const hovered = await picture('hovered');
+        const rename = actions.querySelector('button').getBoundingClientRect();
+        await press([[Math.round(rename.left + rename.width / 2), Math.round(rename.top + rename.height / 2)]]);
+        for (let i = 0; i < 40 && !row.querySelector('.library-item-name-input'); i += 1) await frames(1);
+        const input = row.querySelector('.library-item-name-input');
+        const field = input && {
+          whole: input.scrollWidth <= input.clientWidth,
+          width: Math.round(input.getBoundingClientRect().width) >= Math.round(row.querySelector('.library-item-info').getBoundingClientRect().width),
+        };
+        const renaming = await picture('renaming');
+        return {
+          panel: document.getElementById('library-panel').getBoundingClientRect().width,
+          readable, opacity, buttons, field, pictures: [shown, hovered, renaming],
+        };`,
+    }));
+    for (const path of run.result.pictures) console.log(`picture: ${path}`);
+    const { panel, readable, opacity, buttons, field } = run.result;
+    assert.equal(panel, 220);
+    assert.deepEqual(readable, names.map((name) => ({ name, whole: true, date: '2026/01/05 09:07', dateLines: 1, dateWhole: true })));
+    assert.equal(opacity, '1');
+    assert.deepEqual(buttons, [1, 2, 3].map(() => ({ inRow: true, onTop: true })));
+    assert.deepEqual(field, { whole: true, width: true });
+  },
+
+  'controls-in-nested-folders-stay-inside-the-panel-with-their-values-whole'() {
+    const run = checked(runShell({
+      script: `${startedEditor}${windowDriver('nested-folders')}${openFolders}
+        [...document.querySelectorAll('#layer-panel-body .lp-layer-name')].find((e) => e.textContent === 'arcanix-1').click();
+        await frames(2);
+        // Every folder open, the deepest ones too: the panel then scrolls.
+        await openFolders(document.getElementById('gui-container'));
+        const gui = document.getElementById('gui-container');
+        const depth = (element) => {
+          let levels = 0;
+          for (let up = element.parentElement; up && up !== gui; up = up.parentElement) levels += up.classList.contains('lil-gui') ? 1 : 0;
+          // The root panel and the layer's own folder are the first two.
+          return levels - 2;
+        };
+        const panel = gui.getBoundingClientRect();
+        const boxes = [...gui.querySelectorAll('.controller input[type="text"], .controller input:not([type])')].filter((box) => box.getClientRects().length && depth(box) >= 2);
+        const outside = boxes.filter((box) => box.getBoundingClientRect().right > panel.left + gui.clientWidth).length;
+        const cut = boxes.filter((box) => box.closest('.controller.color') && box.scrollWidth > box.clientWidth).map((box) => box.value);
+        // The right ends of boxes two and more levels deep, in view, with the panel scrolled.
+        const sample = boxes.filter((box) => depth(box) >= 2).slice(0, 40);
+        const target = sample.find((box) => box.closest('.controller.color'));
+        target.scrollIntoView({ block: 'center' });
+        await frames(2);
+        const shownBoxes = sample.filter((box) => {
+          const b = box.getBoundingClientRect();
+          return b.top > panel.top + 10 && b.bottom < panel.bottom - 10;
+        }).slice(0, 3);
+        const pressed = [];
+        for (const box of shownBoxes) {
+          const b = box.getBoundingClientRect();
+          pressed.push((await pressedAt(b.right - 2, b.top + b.height / 2)) === box);
+        }
+        return { boxes: boxes.length, outside, cut, scrolled: gui.scrollTop > 0, pressed, picture: await picture('scrolled') };`,
+    }));
+    console.log(`picture: ${run.result.picture}`);
+    const { boxes, picture, ...rest } = run.result;
+    assert.ok(boxes > 10, `${boxes} boxes in nested folders`);
+    assert.deepEqual(rest, { outside: 0, cut: [], scrolled: true, pressed: [true, true, true] });
+  },
+
+  'texts-break-between-words-and-keep-every-character'() {
+    const run = checked(runShell({
+      script: `${startedEditor}${windowDriver('texts')}${chooseLanguage}${drawnLines}${openFolders}
+        const texts = {};
+        const pictures = [];
+        const label = (controller) => {
+          const name = controller.querySelector('.name');
+          const range = document.createRange();
+          range.selectNodeContents(name);
+          const text = range.getBoundingClientRect();
+          const box = name.getBoundingClientRect();
+          const widget = controller.querySelector('.widget').getBoundingClientRect();
+          return { lines: drawnLines(name), inside: text.right <= Math.min(box.right, widget.left) + 0.5 };
+        };
+        for (const language of ['ja', 'en']) {
+          chooseLanguage(language);
+          await frames(2);
+          const title = document.getElementById('library-title').getBoundingClientRect();
+          const buttons = document.getElementById('library-new-btn').getBoundingClientRect();
+          const saveButton = document.getElementById('library-save-btn').getBoundingClientRect();
+          const panel = document.getElementById('library-panel').getBoundingClientRect();
+          const found = {
+            libraryEmpty: drawnLines(document.getElementById('library-empty')),
+            titleGap: Math.floor(buttons.left - title.right),
+            headerInside: saveButton.right <= panel.right,
+          };
+          // The step angle's label, in the animation folder of a layer.
+          [...document.querySelectorAll('#layer-panel-body .lp-layer-name')].find((e) => e.textContent === 'ring-1').click();
+          await frames(2);
+          await openFolders(document.getElementById('gui-container'));
+          const step = [...document.querySelectorAll('#gui-container .controller')].find((c) => c.querySelector('.name').textContent.startsWith(language === 'ja' ? 'ステップ角度' : 'Step Angle'));
+          found.stepAngle = label(step);
+          window.__lumivex.state._selectedLayerId = null;
+          // The image pop-over with the custom visibility boost.
+          document.getElementById('hdr-png-btn').click();
+          const popover = document.getElementById('png-popover');
+          await openFolders(popover);
+          const boost = [...popover.querySelectorAll('.controller.option select')].find((select) => select.options.length === 5);
+          boost.selectedIndex = 4;
+          boost.dispatchEvent(new Event('change'));
+          await new Promise((done) => setTimeout(done, 300));
+          await frames(2);
+          found.sliders = [...popover.querySelectorAll('.controller.number')].filter((c) => c.getClientRects().length)
+            .map((c) => ({ ...label(c), slider: Math.round(c.querySelector('.slider').getBoundingClientRect().width) }));
+          pictures.push(await picture('image-options-' + language));
+          document.getElementById('hdr-png-btn').click();
+          texts[language] = found;
+        }
+        // With no circle left, the layer list says so.
+        window.__lumivex.state.config.layers = [];
+        for (const language of ['ja', 'en']) {
+          chooseLanguage(language);
+          await frames(2);
+          texts[language].layersEmpty = drawnLines(document.querySelector('#layer-panel-body .lp-empty'));
+          pictures.push(await picture('empty-' + language));
+        }
+        return { texts, pictures };`,
+    }));
+    for (const path of run.result.pictures) console.log(`picture: ${path}`);
+    const { ja, en } = run.result.texts;
+    const words = {
+      ja: {
+        libraryEmpty: ['保存された', 'アルカニクスは', 'ありません。', '「保存」で', '追加できます。'],
+        layersEmpty: ['レイヤーが', 'ありません。', 'アルカニクスを', '追加してください。'],
+        stepAngle: ['ステップ', '角度°', '（0=なめらか）'],
+      },
+      en: {
+        libraryEmpty: 'No saved designs yet. Click "Save" to add one.'.split(' '),
+        layersEmpty: 'No layers yet. Add a arcanix to start editing.'.split(' '),
+        stepAngle: 'Step Angle° (0=smooth)'.split(' '),
+      },
+    };
+    const problems = [];
+    const check = (ok, text) => ok || problems.push(text);
+    for (const [language, found] of Object.entries({ ja, en })) {
+      for (const key of ['libraryEmpty', 'layersEmpty']) {
+        check(wholeWords(found[key], words[language][key]), `${language} ${key} broken inside a word: ${found[key].join(' / ')}`);
+      }
+      check(wholeWords(found.stepAngle.lines, words[language].stepAngle), `${language} step angle: ${found.stepAngle.lines.join(' / ')}`);
+      check(found.stepAngle.inside, `${language} step angle label runs under its slider`);
+      check(found.titleGap >= 4, `${language}: the library title is ${found.titleGap}px from the New button`);
+      check(found.headerInside, `${language}: the Save button is cut by the panel`);
+      for (const slider of found.sliders) {
+        check(slider.slider >= 60, `${language}: a ${slider.slider}px slider beside "${slider.lines.join(' / ')}"`);
+        check(slider.inside, `${language}: "${slider.lines.join(' / ')}" runs under its slider`);
+      }
+    }
+    assert.deepEqual(problems, []);
   },
 
   'closing-the-window-exits-with-0'() {

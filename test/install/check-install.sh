@@ -25,6 +25,16 @@ if [ -f "$entry" ]; then
     grep -qxF -- "$line" "$entry" || fail "the desktop entry lacks the line: $line"
   done
   [ "$(head -1 "$entry")" = '[Desktop Entry]' ] || fail "the desktop entry does not start with its group"
+  # The freedesktop validator, which menus and software centres apply (set up by install-deps).
+  if command -v desktop-file-validate >/dev/null; then
+    if ! report=$(desktop-file-validate "$entry" 2>&1); then
+      fail "desktop-file-validate refuses the entry: $report"
+    elif [ -n "$report" ]; then
+      fail "desktop-file-validate warns about the entry: $report"
+    fi
+  else
+    echo "note: desktop-file-validate is not installed; the entry was not validated" >&2
+  fi
 else
   fail "no desktop entry at share/applications/dev.lumivex.nivo.desktop"
 fi

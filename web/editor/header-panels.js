@@ -3,6 +3,7 @@
 import GUI from 'lil-gui';
 import { t } from './text-lookup.js';
 import { withSteadyFolders } from './folder-opening.js';
+import { setPhraseText } from './phrase-breaks.js';
 
 export const HEADER_POPOVERS = [
   { button: 'hdr-png-btn', popover: 'png-popover', panel: 'pngGui' },
@@ -82,6 +83,10 @@ export function buildHeaderPanels(deps, doc = globalThis.document) {
     deps.currentGuis?.[panel]?.destroy();
     const host = doc.getElementById(popover);
     panels[panel] = host ? PANEL_BUILDERS[panel](deps.GUI, host, deps) : null;
+    // The pop-overs' names wrap (see the style sheet): between words only.
+    for (const controller of panels[panel]?.controllersRecursive() ?? []) {
+      if (controller.$name) setPhraseText(controller.$name, controller._name);
+    }
   }
   return panels;
 }

@@ -8,6 +8,7 @@ export {
   setHeaderPanelsContext,
 } from './header-panels.js';
 export { renderSettingsModal } from './settings-modal.js';
+export { phrasePieces, setPhraseText } from './phrase-breaks.js';
 export {
   layerFolderOpenState,
   applyFolderOpenState,

@@ -1,6 +1,7 @@
 // The layer list: one entry per circle with its layers nested below, redrawn whole after
 // every change. It reaches the application only through its dependency record.
 import { findSelectedLayer } from '../model/index.js';
+import { setPhraseText } from './phrase-breaks.js';
 
 // {t, state, rebuild, updateLayersGUI, selectLayerAndRefreshGUI, isArcanixLayer,
 //  getArcanixDisplayName, normalizeConfigArcanixs, createBlankConfig, moveLayerUp,
@@ -222,7 +223,9 @@ export function renderLayerPanel() {
   shownSelection = selectedRecord(state);
   const circles = layers.filter(isArcanixLayer);
   if (circles.length === 0) {
-    body.appendChild(element('div', 'lp-empty', t('noLayers')));
+    const message = element('div', 'lp-empty');
+    setPhraseText(message, t('noLayers'));
+    body.appendChild(message);
     return;
   }
   for (const circle of circles) {

@@ -8,6 +8,7 @@ import { isRecord } from './gui-values.js';
 import { updateSelectionHighlight } from '../viewer/index.js';
 import { t } from './text-lookup.js';
 import { renderLayerPanel } from './layer-list.js';
+import { setPhraseText } from './phrase-breaks.js';
 import { buildLayerFolder } from './layer-folder.js';
 import { layerFolderOpenState, captureFolderOpenState, pruneFolderOpenState } from './folder-state.js';
 import { withSteadyFolders } from './folder-opening.js';
@@ -135,7 +136,7 @@ export function updateLayersGUI() {
     if (body) {
       const message = globalThis.document.createElement('div');
       message.className = 'lp-empty';
-      message.textContent = t('noLayers');
+      setPhraseText(message, t('noLayers'));
       body.replaceChildren(message);
     }
   }

@@ -1,6 +1,7 @@
 // The library panel and its actions over the stored library. Every action reads the library
 // afresh from storage, so the list always shows what is actually kept.
 import { normalizeConfigArcanixs } from '../model/index.js';
+import { setPhraseText } from '../editor/index.js';
 import { initLibrarySplitter } from '../viewer/index.js';
 import { resolveConfirm } from './file-bridge.js';
 import {
@@ -199,7 +200,8 @@ export function renderLibraryPanel() {
   list.replaceChildren();
   const library = loadLibrary();
   if (library.length === 0) {
-    const empty = element(doc, 'div', '', t('libraryEmpty'));
+    const empty = element(doc, 'div', '');
+    setPhraseText(empty, t('libraryEmpty'));
     empty.id = 'library-empty';
     // The message carries a line break of its own.
     empty.style.whiteSpace = 'pre-line';
