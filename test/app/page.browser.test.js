@@ -396,8 +396,8 @@ test('a 2,000-deep autosave starts the page; the panels show what they can, say 
   await page.context().close();
 });
 
-test('an autosave of three nested layers each repeated 40 times starts, lists its layers and stays editable', async () => {
-  const { text } = hostileDocument('three nested layers each repeated 40 times');
+test('an autosave of four nested layers each repeated 40 times starts, lists its layers and stays editable', async () => {
+  const { text } = hostileDocument('four nested layers each repeated 40 times');
   const page = await openEditor({
     viewport: { width: 640, height: 400 },
     init: `if (!sessionStorage.getItem('seeded')) {
@@ -410,15 +410,17 @@ test('an autosave of three nested layers each repeated 40 times starts, lists it
     drawn: window.__lumivex.viewer.currentCircle !== null,
     repeats: JSON.parse(localStorage.getItem('lumivex-autosave-nivo')).layers[0].children[0].repeat.count,
   }));
-  assert.ok(started.rows.includes('arcanix-1') && started.rows.some((row) => row.includes('a')), started.rows.join());
+  assert.ok(started.rows.includes('arcanix-1') && started.rows.includes('level-1'), started.rows.join());
   assert.deepEqual([started.drawn, started.repeats], [true, 40], 'assembled, and the document is kept whole');
   assert.ok(page.errors.length > 0);
-  for (const error of page.errors) assert.match(error, /^\[ArcanixAssembler\] Error creating layer a:/);
+  for (const error of page.errors) assert.match(error, /^\[ArcanixAssembler\] Error creating layer level-1:/);
 
-  // One copy of the outer layer fits: the figure draws at the next edit.
+  // One copy of each of the two outer layers fits: the figure draws at the next edit.
   await page.evaluate(() => {
     const { state, rebuild } = window.__lumivex;
-    state.config.layers[0].children[0].repeat.count = 1;
+    const outer = state.config.layers[0].children[0];
+    outer.repeat.count = 1;
+    outer.children[0].repeat.count = 1;
     rebuild();
   });
   assert.ok((await countLitPixels(page, '#viewer-panel canvas')) > 300, 'the figure is drawn');
