@@ -344,7 +344,7 @@ test('a document that fails to assemble shows nothing, is still autosaved, and u
   await page.context().close();
 });
 
-test('a 2,000-deep autosave starts the page; the panels show what they can, say so, and keep it whole', async () => {
+test('a 2,000-deep autosave starts the page; the list has a row for every level, the folders show what they can and say so, and it stays whole', async () => {
   const depth = 2000;
   const chain = nestedChain(depth, (level) => ({ id: `c${level}`, type: 'Group', style: 'Container' }));
   chainLevel(chain, depth).children = [{ id: 'ring', type: 'Ring', style: 'Band', params: {} }];
@@ -360,9 +360,8 @@ test('a 2,000-deep autosave starts the page; the panels show what they can, say 
     );
   const notes = (selector) =>
     page.evaluate((s) => [...document.querySelectorAll(`${s} .lp-depth-note`)].map((n) => n.textContent), selector);
-  const shown = Array.from({ length: 16 }, (_, i) => `c${i + 1}`);
-  assert.deepEqual(await rows(), shown);
-  assert.deepEqual(await notes('#layer-panel-body'), ['これより深い階層はここには表示されません。']);
+  assert.deepEqual(await rows(), [...Array.from({ length: depth }, (_, i) => `c${i + 1}`), 'ring']);
+  assert.deepEqual(await notes('#layer-panel-body'), []);
 
   // The circle's folder shows eight levels of folders and the note below the last.
   await page.locator('#layer-panel-body .lp-ax-header').click();
@@ -375,10 +374,11 @@ test('a 2,000-deep autosave starts the page; the panels show what they can, say 
   assert.deepEqual(await titles(), Array.from({ length: 8 }, (_, i) => `Arcanix: c${i + 1}`));
   assert.deepEqual(await notes('#gui-container'), ['これより深い階層はここには表示されません。']);
 
-  // The deepest row shown opens its own folder with the levels below it.
-  await page.locator('#layer-panel-body .lp-child-row').last().click();
-  assert.equal((await titles())[0], 'Arcanix: c16');
-  assert.equal(await page.evaluate(() => window.__lumivex.state._selectedLayerId), 'c16');
+  // The deepest circle's row opens its own folder.
+  const deepest = page.locator('#layer-panel-body .lp-child-row').filter({ has: page.locator('.lp-layer-name', { hasText: /^c2000$/ }) });
+  await deepest.locator('.lp-layer-name').click();
+  assert.equal((await titles())[0], 'Arcanix: c2000');
+  assert.equal(await page.evaluate(() => window.__lumivex.state._selectedLayerId), 'c2000');
 
   const depths = await page.evaluate(() => {
     const depthOf = (layers) => {
