@@ -1,11 +1,12 @@
 // The work one assembly may do. A file can multiply loops with repeats, nested repeats included,
 // far past what any figure needs; every object and vertex a builder makes is counted here, kept
 // or not, and the layer that would go past the budget is skipped. The editor's own controls make
-// documents of 84,243 objects (a ring repeated 16 times holding 120 box glyphs repeated 16 times)
-// and of 9,218,340 vertices (the same ring holding a spirograph of 720 points a turn repeated 16
-// times), which take seconds and most of a gigabyte to build, four nested rings at the repeat
-// slider's 16 both at once: the budget sits just above them, where the work stops being
-// reasonable, and a document beyond it is cut where the budget runs out (bench/hostile.js).
+// documents of 84,243 objects (a ring repeated 16 times holding 120 box glyphs repeated 16 times),
+// of 9,218,340 vertices (the same ring holding a spirograph of 720 points a turn repeated 16
+// times) and of both at once (four nested rings at the repeat slider's 16: 69,907 objects and
+// 9,087,524 vertices), which take seconds and most of a gigabyte to build. The budget sits just
+// above them, where the work stops being reasonable; a document beyond it is built until the
+// budget runs out, about as long as the heaviest of them takes (bench/hostile.js).
 import { MAX_LOOP_COUNT } from '../generators/index.js';
 import { isRecord, recordOrNull } from './values.js';
 
