@@ -344,7 +344,7 @@ test('a document that fails to assemble shows nothing, is still autosaved, and u
   await page.context().close();
 });
 
-test('a 2,000-deep autosave starts the page; the panels show what they can, say so, and keep it whole', async () => {
+test('a 2,000-deep autosave starts the page; the list has a row for every level, the folders show what they can and say so, and it stays whole', async () => {
   const depth = 2000;
   const chain = nestedChain(depth, (level) => ({ id: `c${level}`, type: 'Group', style: 'Container' }));
   chainLevel(chain, depth).children = [{ id: 'ring', type: 'Ring', style: 'Band', params: {} }];
@@ -360,9 +360,8 @@ test('a 2,000-deep autosave starts the page; the panels show what they can, say 
     );
   const notes = (selector) =>
     page.evaluate((s) => [...document.querySelectorAll(`${s} .lp-depth-note`)].map((n) => n.textContent), selector);
-  const shown = Array.from({ length: 16 }, (_, i) => `c${i + 1}`);
-  assert.deepEqual(await rows(), shown);
-  assert.deepEqual(await notes('#layer-panel-body'), ['これより深い階層はここには表示されません。']);
+  assert.deepEqual(await rows(), [...Array.from({ length: depth }, (_, i) => `c${i + 1}`), 'ring']);
+  assert.deepEqual(await notes('#layer-panel-body'), []);
 
   // The circle's folder shows eight levels of folders and the note below the last.
   await page.locator('#layer-panel-body .lp-ax-header').click();
@@ -375,10 +374,11 @@ test('a 2,000-deep autosave starts the page; the panels show what they can, say 
   assert.deepEqual(await titles(), Array.from({ length: 8 }, (_, i) => `Arcanix: c${i + 1}`));
   assert.deepEqual(await notes('#gui-container'), ['これより深い階層はここには表示されません。']);
 
-  // The deepest row shown opens its own folder with the levels below it.
-  await page.locator('#layer-panel-body .lp-child-row').last().click();
-  assert.equal((await titles())[0], 'Arcanix: c16');
-  assert.equal(await page.evaluate(() => window.__lumivex.state._selectedLayerId), 'c16');
+  // The deepest circle's row opens its own folder.
+  const deepest = page.locator('#layer-panel-body .lp-child-row').filter({ has: page.locator('.lp-layer-name', { hasText: /^c2000$/ }) });
+  await deepest.locator('.lp-layer-name').click();
+  assert.equal((await titles())[0], 'Arcanix: c2000');
+  assert.equal(await page.evaluate(() => window.__lumivex.state._selectedLayerId), 'c2000');
 
   const depths = await page.evaluate(() => {
     const depthOf = (layers) => {
@@ -396,8 +396,8 @@ test('a 2,000-deep autosave starts the page; the panels show what they can, say 
   await page.context().close();
 });
 
-test('an autosave of three nested layers each repeated 40 times starts, lists its layers and stays editable', async () => {
-  const { text } = hostileDocument('three nested layers each repeated 40 times');
+test('an autosave of four nested layers each repeated 40 times starts, lists its layers and stays editable', async () => {
+  const { text } = hostileDocument('four nested layers each repeated 40 times');
   const page = await openEditor({
     viewport: { width: 640, height: 400 },
     init: `if (!sessionStorage.getItem('seeded')) {
@@ -410,15 +410,17 @@ test('an autosave of three nested layers each repeated 40 times starts, lists it
     drawn: window.__lumivex.viewer.currentCircle !== null,
     repeats: JSON.parse(localStorage.getItem('lumivex-autosave-nivo')).layers[0].children[0].repeat.count,
   }));
-  assert.ok(started.rows.includes('arcanix-1') && started.rows.some((row) => row.includes('a')), started.rows.join());
+  assert.ok(started.rows.includes('arcanix-1') && started.rows.includes('level-1'), started.rows.join());
   assert.deepEqual([started.drawn, started.repeats], [true, 40], 'assembled, and the document is kept whole');
   assert.ok(page.errors.length > 0);
-  for (const error of page.errors) assert.match(error, /^\[ArcanixAssembler\] Error creating layer a:/);
+  for (const error of page.errors) assert.match(error, /^\[ArcanixAssembler\] Error creating layer level-1:/);
 
-  // One copy of the outer layer fits: the figure draws at the next edit.
+  // One copy of each of the two outer layers fits: the figure draws at the next edit.
   await page.evaluate(() => {
     const { state, rebuild } = window.__lumivex;
-    state.config.layers[0].children[0].repeat.count = 1;
+    const outer = state.config.layers[0].children[0];
+    outer.repeat.count = 1;
+    outer.children[0].repeat.count = 1;
     rebuild();
   });
   assert.ok((await countLitPixels(page, '#viewer-panel canvas')) > 300, 'the figure is drawn');

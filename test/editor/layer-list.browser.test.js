@@ -418,3 +418,49 @@ test('moving the second of two sibling rows of one id moves that record', async 
   assert.deepEqual(page.errors, []);
   await page.context().close();
 });
+
+// Thirty rings, each holding the next, as the Ring's add-child button makes them.
+function ringChain(depth) {
+  let inner = null;
+  for (let level = depth; level >= 1; level -= 1) {
+    inner = band(`ring-${level}`, { visible: true, children: inner ? [inner] : [] });
+  }
+  return { type: 'custom', name: 'chain', layers: [circle('arcanix-1', [inner])] };
+}
+
+const geometryOf = (page) =>
+  page.evaluate(() =>
+    [...document.querySelectorAll('#layer-panel-body .lp-child-row')].map((row) => {
+      const name = row.querySelector('.lp-layer-name');
+      return { name: name.textContent, left: Math.round(row.querySelector('.lp-type-icon').getBoundingClientRect().left), width: name.getBoundingClientRect().width };
+    }),
+  );
+
+test('a chain of thirty rings has a row for every ring: indentation stops, names keep room, the deepest selects and folds', async () => {
+  const page = await openEditor(ringChain(30));
+  const rings = Array.from({ length: 30 }, (_, i) => `ring-${i + 1}`);
+  const list = await readList(page);
+  assert.deepEqual(list.map((r) => r.name), ['arcanix-1', ...rings]);
+  assert.equal(list.some((r) => r.hidden), false);
+  const rows = await geometryOf(page);
+  for (const { name, width } of rows) assert.ok(width >= 20, `${name} has ${width}px for its name`);
+  const lefts = rows.map((r) => r.left);
+  for (let i = 1; i < lefts.length; i += 1) assert.ok(lefts[i] >= lefts[i - 1], `${rows[i].name} is not left of its parent`);
+  assert.equal(new Set(lefts.slice(4)).size, 1, 'the rows below the indented levels share one indentation');
+  assert.ok(lefts[3] < lefts[4], 'the indented levels indent');
+
+  // On its name: the row's middle may lie on its (unseen until hovered) buttons.
+  await rowOf(page, 'ring-30').locator('.lp-layer-name').click();
+  assert.equal((await read(page)).selected, 'ring-30');
+  assert.deepEqual((await readList(page)).filter((r) => r.selected).map((r) => r.name), ['ring-30']);
+
+  for (const folded of [3, 20]) {
+    await rowOf(page, `ring-${folded}`).locator('.lp-collapse-btn').click();
+    const hidden = (await readList(page)).filter((r) => r.hidden).map((r) => r.name);
+    assert.deepEqual(hidden, rings.slice(folded), `ring-${folded} folds everything below it`);
+    await rowOf(page, `ring-${folded}`).locator('.lp-collapse-btn').click();
+    assert.equal((await readList(page)).some((r) => r.hidden), false, `ring-${folded} unfolds`);
+  }
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});

@@ -134,17 +134,17 @@ test('the thumbnail is a 128-pixel opaque capture at the current time, also with
   assert.equal(log.disposed, 1);
 });
 
-test('a document name that is not text counts as empty in the image file names', async () => {
+test('a document name that is neither text nor a number counts as empty in the image file names; a number is kept', async () => {
   const cases = [
-    [exportPNG, 'arcanix__1024px_alpha.png'],
-    [exportPNGSideView, 'arcanix__side_1024px_alpha.png'],
-    [exportTexture, 'arcanix__texture_1024px_alpha.png'],
+    [exportPNG, 'arcanix_{}_1024px_alpha.png'],
+    [exportPNGSideView, 'arcanix_{}_side_1024px_alpha.png'],
+    [exportTexture, 'arcanix_{}_texture_1024px_alpha.png'],
   ];
-  for (const name of [undefined, null, 3]) {
+  for (const [name, shown] of [[undefined, ''], [null, ''], [false, ''], [3, '3'], [2026, '2026']]) {
     for (const [action, expected] of cases) {
       const { log } = fakeDependencies({ config: { name, layers: [] } });
       await action();
-      assert.equal(log.saves[0].name, expected, String(name));
+      assert.equal(log.saves[0].name, expected.replace('{}', shown), String(name));
     }
   }
 });

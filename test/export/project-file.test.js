@@ -32,8 +32,17 @@ test('the file name keeps the document name unchanged', () => {
   for (const [name, expected] of cases) assert.equal(projectFileName({ name }), expected);
 });
 
-test('a name that is not text counts as empty', () => {
-  for (const config of [{}, { name: null }, { name: 7 }, { name: ['a'] }, null]) {
+test('a name that is a number is written as that number', () => {
+  const cases = [
+    [2026, 'arcanix_2026.json'],
+    [0, 'arcanix_0.json'],
+    [-1.5, 'arcanix_-1.5.json'],
+  ];
+  for (const [name, expected] of cases) assert.equal(projectFileName({ name }), expected, String(name));
+});
+
+test('a name that is neither text nor a number counts as empty', () => {
+  for (const config of [{}, { name: null }, { name: true }, { name: ['a'] }, { name: { text: 'a' } }, null]) {
     assert.equal(projectFileName(config), 'arcanix_.json', JSON.stringify(config));
   }
 });

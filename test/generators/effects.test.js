@@ -42,10 +42,10 @@ test('two builds of the same particle layer scatter differently', () => {
 });
 
 test('particle distance, not area, is uniform', () => {
-  const cloud = createParticles(1, 1500, color());
+  const cloud = createParticles(1, 4000, color());
   const inner = cloud.children.filter((d) => Math.hypot(d.position.x, d.position.y) < 0.5).length;
   // Uniform distance puts half the dots inside half the radius (uniform area would put a quarter).
-  assert.ok(inner > 640 && inner < 860, `${inner} of 1500 inside half the radius`);
+  assert.ok(inner > 1700 && inner < 2300, `${inner} of 4000 inside half the radius`);
 });
 
 test('aura is a full disc below the plane at its opacity', () => {

@@ -21,7 +21,9 @@ import {
   MAX_LOOP_COUNT,
   MAX_SPIROGRAPH_RESOLUTION,
 } from '../../web/generators/index.js';
+import { checkLoopBound } from '../../web/generators/args.js';
 import { PARAM_RANGES } from '../../web/editor/param-ranges.js';
+import { ASSEMBLY_BUDGET } from '../../web/assembler/index.js';
 import { STYLE_SELECTORS, styleRows } from '../../web/editor/style-tables.js';
 import { color, drawables, points } from './support.js';
 
@@ -45,10 +47,12 @@ const bounded = [
   ['rising orbs count', (v) => createRisingOrbs(v, 1, 0.1, c)],
 ];
 
+const atTheLimit = new Set(['polygon outline sides', 'polygon shape sides', 'hexagram vertices', 'star points', 'spirograph resolution']);
+
 const hostile = (limit) => [
   ['Infinity from a JSON file', JSON.parse('1e999')],
   ['one above its limit', limit + 1],
-  ['100000', 100000],
+  ['ten million', 1e7],
   ['a huge number', 1e12],
   ['NaN', NaN],
   ['a text that is no number', 'lots'],
@@ -64,10 +68,21 @@ for (const [name, build, limit = MAX_LOOP_COUNT] of bounded) {
       });
     });
   }
-  test(`${name} at its limit of ${limit} still builds`, () => {
-    assert.doesNotThrow(() => build(limit));
-  });
+  // Building a hundred thousand objects takes seconds; lines of points are built at the limit.
+  if (atTheLimit.has(name)) {
+    test(`${name} at its limit of ${limit} still builds`, () => {
+      assert.doesNotThrow(() => build(limit));
+    });
+  }
 }
+
+test('a loop bound at its limit passes, one above it is refused', () => {
+  for (const limit of [MAX_LOOP_COUNT, MAX_SPIROGRAPH_RESOLUTION]) {
+    assert.equal(checkLoopBound(limit, 'builder', 'count', limit, limit), limit);
+    assert.throws(() => checkLoopBound(limit + 1, 'builder', 'count', limit + 1, limit), /no greater than/);
+  }
+  assert.equal(checkLoopBound(MAX_LOOP_COUNT, 'builder', 'count'), MAX_LOOP_COUNT);
+});
 
 // A clamp that raises the bound to its minimum leaves nothing unbounded.
 const raised = [
@@ -91,7 +106,8 @@ test('an unclamped count of minus Infinity throws', () => {
 
 // The spirograph walks 50 turns of its resolution.
 test('a spirograph at its resolution limit draws 50 turns of it', () => {
-  assert.equal(points(createSpirograph(0.8, 0.2, 0.4, c, MAX_SPIROGRAPH_RESOLUTION)).length, 50 * MAX_SPIROGRAPH_RESOLUTION + 1);
+  const line = createSpirograph(0.8, 0.2, 0.4, c, MAX_SPIROGRAPH_RESOLUTION);
+  assert.equal(line.geometry.getAttribute('position').count, 50 * MAX_SPIROGRAPH_RESOLUTION + 1);
 });
 
 test('a polygon at the loop limit has one point more than its sides', () => {
@@ -121,13 +137,33 @@ function sliderMaxima(field) {
   return maxima;
 }
 
-test('every loop limit is near ten times the largest slider value that drives it', () => {
-  for (const limit of [MAX_LOOP_COUNT, MAX_SPIROGRAPH_RESOLUTION]) {
-    const fields = COUNT_SLIDERS.filter(([, own]) => own === limit).map(([field]) => field);
-    const largest = Math.max(...fields.flatMap(sliderMaxima));
-    assert.ok(largest * 10 <= limit && limit <= largest * 12, `limit ${limit}, largest slider ${largest}`);
+test('a loop limit lets one loop make no more than the whole assembly budget holds, far above every slider', () => {
+  assert.equal(MAX_LOOP_COUNT, ASSEMBLY_BUDGET.objects);
+  assert.ok(50 * MAX_SPIROGRAPH_RESOLUTION <= ASSEMBLY_BUDGET.vertices);
+  assert.ok(50 * (MAX_SPIROGRAPH_RESOLUTION + 1) > ASSEMBLY_BUDGET.vertices);
+  for (const [field, limit] of COUNT_SLIDERS) {
+    const largest = Math.max(...sliderMaxima(field));
+    assert.ok(largest * 100 <= limit, `${field}: limit ${limit}, largest slider ${largest}`);
   }
 });
+
+// Counts well past the sliders that a file may hold: each draws all of its steps.
+const pastTheSliders = [
+  ['an outline of 2,000 sides', () => points(createPolygonOutline(1, 2000, c)).length, 2001],
+  ['an outline of 100,000 sides', () => points(createPolygonOutline(1, 100000, c)).length, 100001],
+  ['a filled polygon of 2,000 sides', () => createPolygonShape(1, 2000, c, 0, false, undefined, undefined, 0.5).children[1].geometry.parameters.shapes.getPoints().length, 2001],
+  ['2,000 runes', () => createRuneRing(1, 2000, c).children.length, 2000],
+  ['2,000 box runes', () => createBoxRuneRing(1, 2000, c).children.length, 2000],
+  ['4,000 particles', () => createParticles(1, 4000, c).children.length, 4000],
+  ['a star of 2,000 points', () => points(createStarPolygon(1, c, 2000, 7)).length, 2001],
+  ['5,000 ornate ticks', () => createOrnateRing(1, c, { tickCount: 5000 }).children.length, 5003],
+];
+
+for (const [name, count, expected] of pastTheSliders) {
+  test(`${name} from a file draws whole`, () => {
+    assert.equal(count(), expected);
+  });
+}
 
 const absentCounts = [
   ['polygon sides', () => createPolygonOutline(1, undefined, c)],

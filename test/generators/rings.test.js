@@ -225,3 +225,33 @@ test('an arc start many turns out draws where its remainder lies', () => {
   // The sweep survives: the ends are half a turn apart, not one point.
   near(Math.hypot(far[0][0] - far[128][0], far[0][1] - far[128][1]), 1.4, 1e-4);
 });
+
+// Only the dashed form's curve folds a sweep into one turn; RingGeometry draws any finite arc
+// as given, so a solid band beyond a turn is a whole ring and the ornate ring's ticks agree.
+const solidBeyondOneTurn = [
+  ['an angle of 7', 0, 7],
+  ['an angle of -1e15', 0, -1e15],
+  ['a start of 1e12', 1e12, Math.PI],
+  ['five half turns from 0.25', 0.25, 5 * Math.PI],
+];
+
+for (const [what, start, angle] of solidBeyondOneTurn) {
+  test(`solid, double and ornate rings with ${what} reach RingGeometry as given`, () => {
+    assertSolidBand(createRingBand(0.6, 0.8, color(), 0.4, start, angle), { inner: 0.6, outer: 0.8, start, length: angle, opacity: 0.4 });
+    for (const band of createDoubleRing(1, color(), { arcStart: start, arcAngle: angle }).children) {
+      assert.equal(band.geometry.parameters.thetaStart, start);
+      assert.equal(band.geometry.parameters.thetaLength, angle);
+    }
+    const ornate = createOrnateRing(1, color(), { tickCount: 4, arcStart: start, arcAngle: angle });
+    for (const band of ornate.children.slice(0, 3)) assert.equal(band.geometry.parameters.thetaLength, angle);
+    ornate.children.slice(3).forEach((tick, k) => {
+      const a = start + (k / 4) * angle;
+      nearPoint(tick.position.toArray(), [Math.cos(a), Math.sin(a), 0]);
+    });
+  });
+}
+
+test('a segmented ring with an arc start many turns out starts its arcs there', () => {
+  const segmented = createSegmentedRing(1, color(), { segments: 4, arcStart: 1e12 });
+  segmented.children.forEach((band, k) => assert.equal(band.geometry.parameters.thetaStart, 1e12 + (k * TWO_PI) / 4));
+});

@@ -292,3 +292,16 @@ test('the spirograph stores the points it computes', () => {
   const expected = writeSpirographPoints(new Float32Array(3001 * 3), 0.8, 0.2, 0.4, 60, 3000);
   assert.deepEqual(line.geometry.attributes.position.array, expected);
 });
+
+// A radius stored as text ("wide") makes every corner NaN: the fill covers nothing, and three.js's
+// triangulation would take time growing with the square of the corners to find that out.
+test('a filled polygon whose corners are not numbers has an empty fill', () => {
+  for (const [radius, rotation] of [['wide', 0], [1, 'turned'], [Infinity, 0]]) {
+    const [outline, fill] = createPolygonShape(radius, 20000, color(), rotation, false, undefined, undefined, 0.5).children;
+    assert.equal(points(outline).length, 20001, String(radius));
+    assert.equal(fill.geometry.type, 'ShapeGeometry');
+    assert.equal(fill.geometry.getAttribute('position').count, 0, String(radius));
+  }
+  const [, numeric] = createPolygonShape('1', 6, color(), 0, false, undefined, undefined, 0.5).children;
+  assert.equal(numeric.geometry.parameters.shapes.getPoints().length, 7, 'a numeric text still fills');
+});

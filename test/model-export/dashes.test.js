@@ -2,6 +2,7 @@ import test from 'node:test';
 import assert from 'node:assert/strict';
 import { BufferGeometry, EllipseCurve, Line, LineDashedMaterial, LineSegments, Vector3 } from 'three';
 import { bakeDashedGeometry } from '../../web/model-export/dashes.js';
+import { createSpirograph } from '../../web/generators/index.js';
 import { MaterialModifier } from '../../web/model-export/material-modifier.js';
 
 const EPS = 1e-6;
@@ -191,10 +192,23 @@ test('a dash sliver far shorter than the dash size is dropped, at a corner or at
 });
 
 // A dash size from a file can be any tiny number: the walk would take one step per dash.
-test('dashes finer than a hundred-thousandth of their line are not baked, so the line stays whole', () => {
+test('dashes too many to bake in a few seconds are not baked, so the line stays whole', () => {
   const circle = new EllipseCurve(0, 0, 1, 1, 0, Math.PI * 2).getPoints(128).map((p) => v(p.x, p.y));
   for (const size of [1e-12, 1e-300, Number.MIN_VALUE]) {
     assert.equal(bakeDashedGeometry(dashed(circle, size, size)), null, String(size));
   }
   assert.equal(segmentsOf(bakeDashedGeometry(dashed([v(0, 0), v(1, 0)], 0.00001, 0.00001))).length, 50000);
+});
+
+// The longest curve the sliders draw: a spirograph with R 2.5, r 0.05, d 1.5 at 720 points a turn,
+// 22,922 long. Dashed at the default sizes it has 152,811 dashes, at the finest the sliders set
+// (0.01 on, 0.01 off) 1,146,083; corners split some of them into two segments.
+test('the longest dashed curve the sliders make is baked as dashes, at the default and the finest sizes', () => {
+  for (const [dash, gap, least] of [[0.1, 0.05, 152811], [0.01, 0.01, 1146083]]) {
+    const line = createSpirograph(2.5, 0.05, 1.5, 0xffffff, 720, true, dash, gap);
+    const baked = bakeDashedGeometry(line);
+    assert.ok(baked, `dash ${dash}, gap ${gap}`);
+    const segments = baked.getAttribute('position').count / 2;
+    assert.ok(segments >= least && segments < least * 1.2, `${segments} segments for dash ${dash}, gap ${gap}`);
+  }
 });

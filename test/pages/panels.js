@@ -124,7 +124,7 @@ function check(doc, index) {
   state.config = normalizeConfigArcanixs(doc);
   rebuild();
   updateLayersGUI();
-  const { rows, deeper } = expectedRows(state.config.layers, 16);
+  const { rows, deeper } = expectedRows(state.config.layers, Infinity);
   const shown = shownRows();
   const names = shown.map((row) => row.querySelector('.lp-layer-name').textContent);
   if (JSON.stringify(names) !== JSON.stringify(rows)) {

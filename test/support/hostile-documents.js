@@ -13,7 +13,7 @@ const keep = { id: 'keep', type: 'Ring', style: 'Band', visible: true, params: {
 
 const layer = (id, type, style, params, extra = {}) => ({ id, type, style, visible: true, params, ...extra });
 
-// Three nested layers, each repeated 40 times: 65,640 layer objects.
+// Three nested layers, each repeated 40 times: 65,640 layer objects, which fit the budget.
 const NESTED_REPEAT =
   '{"layers":[{"id":"arcanix-1","type":"Group","style":"Container","children":[{"id":"a","type":"Shape","style":"Polygon","params":{"radius":1,"sides":6},' +
   '"repeat":{"count":40,"radius":1},"children":[{"id":"b","type":"Shape","style":"Polygon",' +
@@ -95,18 +95,36 @@ export const HOSTILE_DOCUMENTS = [
   {
     name: 'filled polygon of 100,000 sides with a text radius',
     text: circleText([layer('loop', 'Shape', 'Polygon', { radius: 'wide', sides: 100000, fillOpacity: 0.5 }), keep]),
+    skipped: [],
+    drawn: ['loop', 'keep'],
+  },
+  {
+    name: 'filled polygon of a million sides',
+    text: circleText([layer('loop', 'Shape', 'Polygon', { radius: 1, sides: 1e6, fillOpacity: 0.5 }), keep]),
+    skipped: ['loop'],
+    drawn: ['keep'],
+  },
+  {
+    name: 'spirograph at resolution a million',
+    text: circleText([layer('loop', 'Shape', 'Spirograph', { resolution: 1e6 }), keep]),
     skipped: ['loop'],
     drawn: ['keep'],
   },
   {
     name: 'three nested layers each repeated 40 times',
     text: NESTED_REPEAT,
-    skipped: ['a'],
-    drawn: [],
+    skipped: [],
+    drawn: ['a', 'b', 'c'],
   },
   {
-    name: 'the repeat slider at its maximum (16) on four nested layers',
-    text: circleText([nestedRepeats(4, 16), keep]),
+    name: 'four nested layers each repeated 40 times',
+    text: circleText([nestedRepeats(4, 40), keep]),
+    skipped: ['level-1'],
+    drawn: ['keep'],
+  },
+  {
+    name: 'five nested layers each at the repeat slider\'s maximum (16)',
+    text: circleText([nestedRepeats(5, 16), keep]),
     skipped: ['level-1'],
     drawn: ['keep'],
   },

@@ -16,7 +16,8 @@ import {
   resolveSpeedScale,
 } from './layer-animations.js';
 import { MOVING_ENTRANCES, applyEasing, makeDeploy, makeDrawOn, makeFadeIn, makeMove, makeOrbit } from './entrances.js';
-import { chargeParts, copiesRefusal, createBudget, refuseWhenSpent, repeatRefusal, usage } from './budget.js';
+import { chargeParts, copiesRefusal, createBudget, refuseBeyondLeast, refuseWhenSpent, repeatRefusal, usage } from './budget.js';
+import { leastOutput } from './least-output.js';
 
 function hasMaskLayer(layers) {
   if (!Array.isArray(layers)) return false;
@@ -191,8 +192,10 @@ export class ArcanixAssembler {
     }
     const colour = resolveLayerColour(layer, theme);
     try {
+      const params = recordOrEmpty(layer.params);
       refuseWhenSpent(this._budget);
-      const object = this._invokeFactory(builder, key, recordOrEmpty(layer.params), colour);
+      refuseBeyondLeast(this._budget, leastOutput(key, params));
+      const object = this._invokeFactory(builder, key, params, colour);
       if (!object || !object.isObject3D) return null;
       chargeParts(this._budget, object);
       return object;

@@ -1,13 +1,16 @@
 // The work one assembly may do. A file can multiply loops with repeats, nested repeats included,
 // far past what any figure needs; every object and vertex a builder makes is counted here, kept
-// or not, and the layer that would go past the budget is skipped. The budget is about four times
-// the heaviest layer the sliders can make (120 box glyphs repeated 16 times, 5,267 objects; a
-// spirograph of 720 points a turn repeated 16 times, 576,016 vertices) and fifty to a hundred
-// times the densest preset (214 objects, 37,753 vertices).
+// or not, and the layer that would go past the budget is skipped. The editor's own controls make
+// documents of 84,243 objects (a ring repeated 16 times holding 120 box glyphs repeated 16 times),
+// of 9,218,340 vertices (the same ring holding a spirograph of 720 points a turn repeated 16
+// times) and of both at once (four nested rings at the repeat slider's 16: 69,907 objects and
+// 9,087,524 vertices), which take seconds and most of a gigabyte to build. The budget sits just
+// above them, where the work stops being reasonable; a document beyond it is built until the
+// budget runs out, about as long as the heaviest of them takes (bench/hostile.js).
 import { MAX_LOOP_COUNT } from '../generators/index.js';
 import { isRecord, recordOrNull } from './values.js';
 
-export const ASSEMBLY_BUDGET = Object.freeze({ objects: 20000, vertices: 2000000 });
+export const ASSEMBLY_BUDGET = Object.freeze({ objects: 100000, vertices: 10000000 });
 
 export function createBudget(limits = ASSEMBLY_BUDGET) {
   return { maxObjects: limits.objects, maxVertices: limits.vertices, objects: 0, vertices: 0, least: new WeakMap() };
@@ -84,4 +87,12 @@ export function chargeParts(budget, object) {
 
 export function refuseWhenSpent(budget) {
   if (isSpent(budget)) throw new Error(`${spentText(budget)} is spent`);
+}
+
+// Before a builder runs: throws when what its counts make at the least (see least-output.js)
+// would go past what the budget has left.
+export function refuseBeyondLeast(budget, least) {
+  if (least.objects > budget.maxObjects - budget.objects || least.vertices > budget.maxVertices - budget.vertices) {
+    throw new Error(`the layer makes at least ${least.objects} objects and ${least.vertices} vertices, beyond ${spentText(budget)}`);
+  }
 }

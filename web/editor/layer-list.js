@@ -19,10 +19,12 @@ const RENAME_FIELD_STYLE =
 
 const TYPE_ICONS = { Ring: '◌', Shape: '⬡', Rune: '✦', Effect: '✨' };
 
-// Levels of the list, the circle's row being the first. Each level indents its rows; past
-// this the names have no room left, and a file may nest thousands of levels, which would
-// also nest the page's elements as deep. The deepest row shown says that more lie below.
-export const LAYER_LIST_MAX_LEVELS = 16;
+// Levels of the list that indent their rows, the circle's row being the first. At the editor
+// panel's narrowest (280 px) a name at this level still has about 30 px, and a file may nest
+// thousands of levels,
+// whose elements nested as deep make the browser's style and layout work grow with the square of
+// the depth (and crash it near 2,000). Deeper rows follow unindented, so every layer keeps a row.
+export const LAYER_LIST_INDENT_LEVELS = 6;
 
 // The selected record while the list is drawn: only its row is marked, even when other
 // records share its id.
@@ -166,37 +168,53 @@ function renderEntry(layer, isCircle) {
   return { entry, row, withChildren, folded };
 }
 
-function appendChildren(entry, layer, blockClass, folded, level) {
-  const block = element('div', folded ? `${blockClass} collapsed` : blockClass);
-  if (level >= LAYER_LIST_MAX_LEVELS) {
-    block.appendChild(element('div', 'lp-depth-note', deps().t('deeperLayersHidden')));
-  } else {
-    for (const child of layer.children) {
-      const childEntry = renderLayerRow(child, layer.children, level + 1);
-      if (childEntry) block.appendChild(childEntry);
+// The entry of `top` with the entries of everything below it, walked with a stack of its own so
+// that any depth draws. Up to the indented levels each entry's children sit in a block of their
+// own, folded with it; below them the rows follow in the deepest block, and a folded entry there
+// keeps its descendants in one hidden block.
+function renderSubtree(top, holdingArray, isCircle, level) {
+  let result = null;
+  const pending = [{ layer: top, holdingArray, isCircle, level, container: null, hidden: false }];
+  while (pending.length > 0) {
+    const item = pending.pop();
+    if (!isLayerRecord(item.layer)) continue;
+    const parts = renderEntry(item.layer, item.isCircle);
+    finishRow(parts, item.layer, item.holdingArray);
+    if (item.container) item.container.appendChild(parts.entry);
+    else result = parts.entry;
+    if (!parts.withChildren) continue;
+    let container = item.container;
+    let hidden = item.hidden;
+    if (item.level < LAYER_LIST_INDENT_LEVELS || !container || (parts.folded && !hidden)) {
+      const blockClass = item.isCircle ? 'lp-children' : 'lp-grandchildren';
+      container = element('div', parts.folded ? `${blockClass} collapsed` : blockClass);
+      parts.entry.appendChild(container);
+      hidden = hidden || parts.folded;
+    }
+    const children = item.layer.children;
+    for (let i = children.length - 1; i >= 0; i -= 1) {
+      pending.push({ layer: children[i], holdingArray: children, isCircle: false, level: item.level + 1, container, hidden });
     }
   }
-  entry.appendChild(block);
+  return result;
 }
 
-function finishEntry(parts, layer, holdingArray, blockClass, level) {
-  const { entry, row, withChildren, folded } = parts;
+function finishRow(parts, layer, holdingArray) {
+  const { entry, row } = parts;
   for (const button of rowButtons(layer, holdingArray)) row.appendChild(button);
   row.addEventListener('click', () => deps().selectLayerAndRefreshGUI?.(layer.id, layer));
   entry.appendChild(row);
-  if (withChildren) appendChildren(entry, layer, blockClass, folded, level);
-  return entry;
 }
 
 export function renderContainerEntry(circle, topLevelLayers) {
   if (!isLayerRecord(circle)) return null;
-  return finishEntry(renderEntry(circle, true), circle, topLevelLayers, 'lp-children', 1);
+  return renderSubtree(circle, topLevelLayers, true, 1);
 }
 
 // `level`: the row's level in the list, 2 for a circle's own layers.
 export function renderLayerRow(layer, holdingArray, level = 2) {
   if (!isLayerRecord(layer)) return null;
-  return finishEntry(renderEntry(layer, false), layer, holdingArray, 'lp-grandchildren', level);
+  return renderSubtree(layer, holdingArray, false, level);
 }
 
 // The repairs here only make the document drawable; none of them rebuilds or autosaves.

@@ -2,15 +2,15 @@
 // unnormalised (hand-edited or imported files), so every builder reads its
 // arguments through these.
 
-// The most steps one loop of a builder may take: about ten times the largest count an editor
-// slider sets (128 polygon sides; 120 glyphs, ticks or particles), so what the editor makes stays
-// far inside while a count from a file cannot stall the page. It also holds a filled polygon's
-// triangulation, which grows with the square of its corners, to milliseconds.
-export const MAX_LOOP_COUNT = 1500;
+// The most steps one loop of a builder may take: as many objects as a whole assembly may build
+// (its budget), so a count past it could never be drawn and is refused before anything is
+// allocated. Below it the assembly's object and vertex budget bounds the work; the sliders stay
+// far inside (128 polygon sides; 120 glyphs, ticks or particles).
+export const MAX_LOOP_COUNT = 100000;
 
-// The spirograph's slider sets points per turn (up to 720) for all of its 50 turns; its limit is
-// ten times that slider, 360,001 points at most, which the assembly's vertex budget also counts.
-export const MAX_SPIROGRAPH_RESOLUTION = 7200;
+// The spirograph draws 50 turns of its resolution (the slider reaches 720 points a turn); at this
+// limit that is 10,000,001 points, just past the assembly's vertex budget.
+export const MAX_SPIROGRAPH_RESOLUTION = 200000;
 
 // null counts as absent wherever the builder has a default.
 export function orDefault(value, fallback) {

@@ -12,7 +12,8 @@ function arcValue(value, fallback) {
 }
 
 // Whole turns dropped, so the curve's own reduction takes one step at most; a non-zero whole
-// number of turns stays one full turn, as the curve would have drawn it.
+// number of turns stays one full turn, as the curve would have drawn it. Only the dashed form's
+// EllipseCurve needs it: RingGeometry draws any finite arc as given.
 function withinOneTurn(angle) {
   if (typeof angle !== 'number' || Math.abs(angle) <= TWO_PI) return angle;
   const rest = angle % TWO_PI;
@@ -24,11 +25,13 @@ export function createRingBand(innerRadius, outerRadius, color, opacity, arcStar
   const inner = orDefault(innerRadius, 0.5);
   const outer = orDefault(outerRadius, 1);
   const alpha = orDefault(opacity, 0.5);
-  const start = withinOneTurn(arcValue(arcStart, 0));
-  const angle = withinOneTurn(arcValue(arcAngle, TWO_PI));
+  const start = arcValue(arcStart, 0);
+  const angle = arcValue(arcAngle, TWO_PI);
   if (dashed === true) {
+    const from = withinOneTurn(start);
+    const sweep = withinOneTurn(angle);
     const middle = (inner + outer) / 2;
-    const curve = new EllipseCurve(0, 0, middle, middle, start, start + angle, false, 0);
+    const curve = new EllipseCurve(0, 0, middle, middle, from, from + sweep, false, 0);
     return createDashedLine(curve.getPoints(128), color, alpha, orDefault(dashSize, 0.1), orDefault(gapSize, 0.05));
   }
   const geometry = new RingGeometry(inner, outer, 64, 1, start, angle);

@@ -26,6 +26,22 @@ export function createPolygonOutline(radius, sides, color, rotation, options) {
   return createSolidOutline(points, color, 0.8);
 }
 
+// The fill's corners; none when one of them is not a finite number (a radius or rotation stored as
+// text), since such a fill covers nothing and three.js's triangulation of it takes time growing
+// with the square of the corners.
+function fillShape(radius, turn, m) {
+  const shape = new Shape();
+  // Unary plus reads them as the corner arithmetic below does ('1' is 1, 'wide' NaN).
+  if (!Number.isFinite(+radius) || !Number.isFinite(+turn)) return shape;
+  shape.moveTo(Math.cos(turn) * radius, Math.sin(turn) * radius);
+  for (let k = 1; k < m; k++) {
+    const a = turn + (k / m) * TWO_PI;
+    shape.lineTo(Math.cos(a) * radius, Math.sin(a) * radius);
+  }
+  shape.closePath();
+  return shape;
+}
+
 export function createPolygonShape(radius, sides, color, rotation, dashed, dashSize, gapSize, fillOpacity) {
   const turn = orDefault(rotation, 0);
   const outline = createPolygonOutline(radius, sides, color, turn, resolveDashOptions(dashed, dashSize, gapSize));
@@ -33,16 +49,9 @@ export function createPolygonShape(radius, sides, color, rotation, dashed, dashS
   // Without a side count the outline is empty, and so is the fill.
   if (!(fill > 0) || sides === undefined || sides === null) return outline;
   const m = checkLoopBound(Math.max(3, Math.floor(sides)), 'createPolygonShape', 'side count', sides);
-  const shape = new Shape();
-  shape.moveTo(Math.cos(turn) * radius, Math.sin(turn) * radius);
-  for (let k = 1; k < m; k++) {
-    const a = turn + (k / m) * TWO_PI;
-    shape.lineTo(Math.cos(a) * radius, Math.sin(a) * radius);
-  }
-  shape.closePath();
   const group = new Group();
   group.add(outline);
-  group.add(new Mesh(new ShapeGeometry(shape), createGlowMaterial(color, fill)));
+  group.add(new Mesh(new ShapeGeometry(fillShape(radius, turn, m)), createGlowMaterial(color, fill)));
   return group;
 }
 

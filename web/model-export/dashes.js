@@ -3,9 +3,11 @@ import { materialList } from './export-materials.js';
 
 const EPSILON = 1e-10;
 
-// A dash size from a file may be any tiny number, and the walk takes a step per dash. Dashes finer
-// than this many to a line cannot be told from a solid line: such a line is not baked.
-const MAX_DASHES = 100000;
+// A dash size from a file may be any tiny number, and the walk takes a step per dash: a line
+// needing more than this many is not baked (it is written solid). The finest line the sliders
+// make (the longest spirograph dashed 0.01 on, 0.01 off) has 1,146,083 dashes and bakes in about
+// 1.3 s; two million take about 1.8 s and 350 MB at the peak, three million 3 s and 570 MB.
+const MAX_DASHES = 2000000;
 // A dash cut by a corner or the line's end into a sliver this much shorter than the dash size
 // would only be a degenerate segment once written as float32 points.
 const MIN_DASH_FRACTION = 1e-4;
