@@ -157,13 +157,18 @@ test('an empty document name gives arcanix__anim.glb', async (t) => {
   assert.equal(saves[0][1], 'arcanix__anim.glb');
 });
 
-test('a document name that is not text counts as empty in the file name', async (t) => {
+test('a number names the file by its digits; a name neither text nor number counts as empty', async (t) => {
   quiet(t);
-  for (const name of [undefined, null, 42, { text: 'x' }]) {
+  for (const [name, expected] of [
+    [undefined, 'arcanix__anim.glb'],
+    [null, 'arcanix__anim.glb'],
+    [{ text: 'x' }, 'arcanix__anim.glb'],
+    [2026, 'arcanix_2026_anim.glb'],
+  ]) {
     const { name: _, ...nameless } = presetDocument('runic');
     const saves = captureSaves(name === undefined ? nameless : { ...nameless, name });
     await exportGLB();
-    assert.equal(saves[0][1], 'arcanix__anim.glb', String(name));
+    assert.equal(saves[0][1], expected, String(name));
   }
 });
 

@@ -1,5 +1,6 @@
 import { GLTFExporter } from 'three/addons/exporters/GLTFExporter.js';
 import { ArcanixAssembler } from '../assembler/index.js';
+import { documentNameForFiles } from '../export/file-names.js';
 import { AnimationExporter } from './animation-exporter.js';
 import { GLB_EXPORT_PROFILES, glbBytes, holdsNonFiniteNumbers, isGlbBinary, timingFromSettings } from './profiles.js';
 import { buildExternalClips } from './root-spin.js';
@@ -92,7 +93,7 @@ export async function exportGLB() {
   const config = state.config;
   const root = new ArcanixAssembler().assemble(config);
   const exporter = new AnimationExporter(new GLTFExporter());
-  const baseName = `arcanix_${typeof config?.name === 'string' ? config.name : ''}`;
+  const baseName = `arcanix_${documentNameForFiles(config)}`;
   const result = await exportAnimatedGlbWithFallback(root, exporter, baseName, getGlbTiming());
   await saveFile(result.bytes, result.filename, GLB_FILTERS);
 }
