@@ -1,5 +1,6 @@
 // Helpers for the model export tests: GLTFExporter's binary output needs a FileReader, which
 // Node lacks.
+import { Vector3 } from 'three';
 import { BUILTIN_PRESETS, containerFromPreset, createBlankConfig, normalizeConfigArcanixs } from '../../web/model/index.js';
 
 if (typeof globalThis.FileReader === 'undefined') {
@@ -88,4 +89,16 @@ export async function glbProblems(bytes) {
     }
   }
   return problems;
+}
+
+// How many triangles of a drawn-on figure the file shows: those of meshes not scaled away.
+export function shownTriangles(scene) {
+  let shown = 0;
+  const scale = new Vector3();
+  scene.traverse((node) => {
+    if (!node.isMesh) return;
+    node.getWorldScale(scale);
+    if (scale.x > 0.01) shown += node.geometry.index ? node.geometry.index.count : node.geometry.getAttribute('position').count;
+  });
+  return shown;
 }

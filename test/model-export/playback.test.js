@@ -4,7 +4,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { Box3, Quaternion, Vector3 } from 'three';
 import { GLTFExporter } from 'three/addons/exporters/GLTFExporter.js';
-import { clipPlayer, glbJson, loadGlb, presetDocument } from './glb-support.js';
+import { clipPlayer, glbJson, loadGlb, presetDocument, shownTriangles } from './glb-support.js';
 import { ArcanixAssembler } from '../../web/assembler/index.js';
 import { AnimationExporter } from '../../web/model-export/index.js';
 import { resetAnimationUserData } from '../../web/model-export/object-state.js';
@@ -71,18 +71,6 @@ test('at speed 2 the fade-in grows the circle over the same seconds in which the
   }
 });
 
-// The share of a drawn-on ring's triangles that the file shows, against the share of the
-// geometry the viewer draws.
-function shownTriangles(scene) {
-  let shown = 0;
-  const scale = new Vector3();
-  scene.traverse((node) => {
-    if (!node.isMesh) return;
-    node.getWorldScale(scale);
-    if (scale.x > 0.01) shown += node.geometry.index ? node.geometry.index.count : node.geometry.getAttribute('position').count;
-  });
-  return shown;
-}
 
 test('at speed 2 a drawn-on ring appears over the same seconds in which the viewer draws it', async (t) => {
   quiet(t);

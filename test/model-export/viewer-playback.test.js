@@ -4,7 +4,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { Box3, Quaternion, Vector3 } from 'three';
 import { GLTFExporter } from 'three/addons/exporters/GLTFExporter.js';
-import { EXPORT_PATHS, clipPlayer, loadGlb, presetDocument, writeGlbBy } from './glb-support.js';
+import { EXPORT_PATHS, clipPlayer, loadGlb, presetDocument, writeGlbBy, shownTriangles } from './glb-support.js';
 import { ArcanixAssembler } from '../../web/assembler/index.js';
 import { AnimationExporter } from '../../web/model-export/index.js';
 import { band, circle, doc, layer } from '../assembler/fixtures.js';
@@ -93,18 +93,6 @@ test('the fade-in grows the circle with the entrance easing, as the viewer fades
   }
 });
 
-// The share of a drawn-on circle's triangles that the file shows, against the share the viewer
-// draws.
-function shownTriangles(scene) {
-  let shown = 0;
-  const scale = new Vector3();
-  scene.traverse((node) => {
-    if (!node.isMesh) return;
-    node.getWorldScale(scale);
-    if (scale.x > 0.01) shown += node.geometry.index ? node.geometry.index.count : node.geometry.getAttribute('position').count;
-  });
-  return shown;
-}
 
 test('draw-on pieces appear with the entrance easing, as the viewer draws the ring', async (t) => {
   quiet(t);
