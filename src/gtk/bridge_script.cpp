@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <istream>
 #include <nlohmann/json.hpp>
+#include <streambuf>
+#include <string>
 
 #include "core/app_config.h"
 
@@ -15,9 +18,11 @@ namespace {
 
 constexpr std::string_view kBytesKey = "__lumivexBytes";
 
-// A command without byte arrays is posted as its JSON text. One with byte arrays is sent as the
-// body of a POST to the application-local invoke address, the arrays as raw bytes after the text:
-// the script message would carry them as text, which costs WebKit several times more to pass.
+// A small command without byte arrays is posted as its JSON text. One with byte arrays, or whose
+// text is large, is sent as the body of a POST to the application-local invoke address, the
+// arrays as raw bytes after the text: a script message costs WebKit several copies of its text
+// before the shell sees any of it, and the shell would carry arrays in it as text. The shell
+// reads a body once, and refuses a text nested past the limit as it reads.
 // The POST carries this run's token, which only this closure holds: the shell reads the body of
 // no other request (WebKit crashes reading a body made of a Blob, which the bridge never sends).
 // Body: little-endian 32-bit text length, array count and array lengths, then the text (UTF-8)
@@ -73,7 +78,7 @@ constexpr std::string_view kBridgeBody = R"js(
     let body;
     try {
       message = wellFormed(JSON.stringify({ cmd, args, options }, encode));
-      if (bytes.length > 0) body = framed(message, bytes);
+      if (bytes.length > 0 || message.length > largeMessage) body = framed(message, bytes);
     } catch (err) {
       return Promise.reject(String(err));
     }
@@ -112,6 +117,8 @@ std::string bridge_script(std::string_view window_label, std::string_view invoke
   script += dump(std::string(kInvokeHeader));
   script += ";\n  const invokeToken = ";
   script += dump(std::string(invoke_token));
+  script += ";\n  const largeMessage = ";
+  script += std::to_string(kLargeMessageLength);
   script += ";\n  const invokeAddress = ";
   script += dump(std::string(kLocalOrigin) + std::string(kInvokePath));
   script += ";";
@@ -171,13 +178,10 @@ bool scan_nesting(NestingScan& scan, std::string_view piece) {
   return true;
 }
 
-Result<CommandMessage> parse_command_message(std::string_view text,
-                                             std::vector<std::vector<std::uint8_t>> bytes) {
-  // Copying, printing or walking a value recurses, and the parser's own stack grows with the
-  // nesting: a message nested past the limit is refused before it is parsed.
-  NestingScan scan;
-  if (!scan_nesting(scan, text)) return invalid_message();
-  nlohmann::json message = nlohmann::json::parse(text, nullptr, false);
+namespace {
+
+Result<CommandMessage> command_of(nlohmann::json message,
+                                  std::vector<std::vector<std::uint8_t>> bytes) {
   if (!message.is_object()) return invalid_message();
   auto command = message.find("cmd");
   if (command == message.end() || !command->is_string()) return invalid_message();
@@ -186,6 +190,17 @@ Result<CommandMessage> parse_command_message(std::string_view text,
   std::vector<bool> used(bytes.size(), false);
   if (!place_bytes(args, bytes, used, 1)) return invalid_message();
   return CommandMessage{std::move(command->get_ref<std::string&>()), std::move(args)};
+}
+
+}  // namespace
+
+Result<CommandMessage> parse_command_message(std::string_view text,
+                                             std::vector<std::vector<std::uint8_t>> bytes) {
+  // Copying, printing or walking a value recurses, and the parser's own stack grows with the
+  // nesting: a message nested past the limit is refused before it is parsed.
+  NestingScan scan;
+  if (!scan_nesting(scan, text)) return invalid_message();
+  return command_of(nlohmann::json::parse(text, nullptr, false), std::move(bytes));
 }
 
 std::string new_invoke_token() {
@@ -245,6 +260,38 @@ bool read_into(const BodyReader& read, std::size_t size, Bytes& out, Take take) 
   return true;
 }
 
+// A body's text as the parser reads it, piece by piece from the body: never held whole. Each
+// piece is scanned before the parser sees it, and a text nested past the limit ends there.
+class BodyText : public std::streambuf {
+ public:
+  BodyText(const BodyReader& read, std::size_t size) : read_(read), left_(size) {}
+
+  // Whether the whole text came and none of it was refused.
+  bool whole() const { return left_ == 0 && !refused_; }
+
+ protected:
+  int_type underflow() override {
+    if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+    if (left_ == 0 || refused_) return traits_type::eof();
+    const std::size_t want = std::min(piece_.size(), left_);
+    if (!read_whole(read_, std::span(reinterpret_cast<std::uint8_t*>(piece_.data()), want)) ||
+        !scan_nesting(scan_, std::string_view(piece_.data(), want))) {
+      refused_ = true;
+      return traits_type::eof();
+    }
+    left_ -= want;
+    setg(piece_.data(), piece_.data(), piece_.data() + want);
+    return traits_type::to_int_type(piece_[0]);
+  }
+
+ private:
+  const BodyReader& read_;
+  std::size_t left_;
+  bool refused_ = false;
+  NestingScan scan_;
+  std::array<char, std::size_t{1} << 16> piece_{};
+};
+
 }  // namespace
 
 Result<CommandMessage> read_framed_body(const BodyReader& read, std::size_t max_size) {
@@ -264,12 +311,12 @@ Result<CommandMessage> read_framed_body(const BodyReader& read, std::size_t max_
   }
   if (total > max_size) return invalid_message();
 
-  std::string text;
-  NestingScan scan;
-  if (!read_into(read, text_size, text,
-                 [&scan](std::string_view piece) { return scan_nesting(scan, piece); })) {
-    return invalid_message();
-  }
+  // Parsed as it is read: the text is never held beside its parsed value. A text that ended
+  // early (or was refused) fails even where what came parses.
+  BodyText text(read, text_size);
+  std::istream text_stream(&text);
+  nlohmann::json message = nlohmann::json::parse(text_stream, nullptr, false);
+  if (!text.whole()) return invalid_message();
   std::vector<std::vector<std::uint8_t>> bytes(count);
   for (std::uint32_t i = 0; i < count; ++i) {
     if (!read_into(read, sizes[i], bytes[i], [](std::string_view) { return true; })) {
@@ -279,7 +326,7 @@ Result<CommandMessage> read_framed_body(const BodyReader& read, std::size_t max_
   std::uint8_t more = 0;
   const std::optional<std::size_t> after = read(&more, 1);
   if (!after || *after != 0) return invalid_message();
-  return parse_command_message(text, std::move(bytes));
+  return command_of(std::move(message), std::move(bytes));
 }
 
 Result<CommandMessage> parse_posted_body(std::span<const std::uint8_t> body) {

@@ -24,11 +24,17 @@ inline constexpr std::string_view kInvokeHeader = "X-Lumivex-Invoke";
 // 32 random hexadecimal digits, or "" when the system gives no random bytes.
 std::string new_invoke_token();
 
+// A command text longer than this (in UTF-16 units) goes to the invoke address as a body
+// without arrays. Below it a script message answers as fast as a POST or faster; above it a
+// script message costs the shell several copies of the text.
+inline constexpr std::size_t kLargeMessageLength = std::size_t{1} << 20;
+
 // The page-side call bridge, run at document start: `window.__lumivexBridge` with the window's
 // label and `invoke(cmd, args, options)`, whose promise resolves with the command's answer or
 // rejects with its error text. A command's JSON text is posted to the message handler; one whose
-// arguments hold Uint8Arrays goes to the invoke address instead, each array marked in the text by
-// {"__lumivexBytes": i} and its bytes following the text in the body.
+// arguments hold Uint8Arrays, or whose text is longer than kLargeMessageLength, goes to the
+// invoke address instead, each array marked in the text by {"__lumivexBytes": i} and its bytes
+// following the text in the body.
 std::string bridge_script(std::string_view window_label, std::string_view invoke_token);
 
 // No command takes more byte arrays than this.
@@ -66,10 +72,10 @@ Result<CommandMessage> parse_command_message(std::string_view text,
 // read failed.
 using BodyReader = std::function<std::optional<std::size_t>(std::uint8_t* into, std::size_t size)>;
 
-// A POSTed body read once, straight into its text and its byte arrays, each of the size its
-// framing gives, and checked to the last byte: a body declared larger than `max_size` is refused
-// before its text is read, a text nested past the limit as soon as its brackets arrive, and
-// memory grows only with the bytes that came. Then parsed as above.
+// A POSTed body read once, each part of the size its framing gives, and checked to the last
+// byte: its text parsed as it arrives (never held whole) and its byte arrays read straight into
+// place. A body declared larger than `max_size` is refused before its text is read, a text nested
+// past the limit as soon as its brackets arrive, and memory grows only with the bytes that came.
 Result<CommandMessage> read_framed_body(const BodyReader& read, std::size_t max_size);
 
 // A POSTed body held whole in memory, read as above.

@@ -50,12 +50,14 @@ std::string dump(const nlohmann::json& value) {
   return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-// The text exactly, NUL characters included.
-std::string text_of(JSCValue* value) {
+// A script message is a command's JSON text, NUL characters included. Checked and parsed where
+// WebKit put its bytes: a copy would cost the text's size again, for a text that may be refused.
+Result<CommandMessage> parse_script_message(JSCValue* value) {
+  if (!jsc_value_is_string(value)) return Error{"invalid command message"};
   GBytesPtr bytes(jsc_value_to_string_as_bytes(value));
   gsize size = 0;
   const auto* data = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
-  return std::string(data == nullptr ? "" : data, size);
+  return parse_command_message(data == nullptr ? std::string_view() : std::string_view(data, size));
 }
 
 // Routes a parsed message; `answer` takes the envelope exactly once.
@@ -86,10 +88,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
   if (!bridge.reply_context) bridge.reply_context.reset(jsc_context_new());
   auto pending = std::make_shared<PendingReply>(reply, bridge.reply_context.get());
   try {
-    Result<CommandMessage> message = jsc_value_is_string(value)
-                                         ? parse_command_message(text_of(value))
-                                         : Result<CommandMessage>(Error{"invalid command message"});
-    take_message(bridge, page_is_local(bridge), std::move(message), pending);
+    take_message(bridge, page_is_local(bridge), parse_script_message(value), pending);
   } catch (const std::exception& error) {
     // Nothing may unwind into WebKit; the page still gets its answer.
     pending->answer(error_envelope(error.what()));

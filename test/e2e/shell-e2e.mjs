@@ -85,6 +85,16 @@ const chooseLanguage = `
     document.getElementById('settings-close-btn').click();
   };
 `;
+// Prints what a run cost the shell in memory and answers how far its peak rose, in KiB.
+function memoryLine(what, run) {
+  const mib = (kib) => Math.round(kib / 1024);
+  const raised = run.memory.peakKiB - run.memory.startKiB;
+  const ms = run.result?.ms === undefined ? '' : ` answered in ${run.result.ms} ms;`;
+  console.log(`${what}:${ms} shell memory ${mib(run.memory.startKiB)} MiB at the start, ` +
+    `peak ${mib(run.memory.peakKiB)} MiB (+${mib(raised)} MiB), ${mib(run.memory.endKiB)} MiB after`);
+  return raised;
+}
+
 const home = mkdtempSync(join(tmpdir(), 'lumivex-e2e-'));
 const runShell = (options) => runLauncher(launcher, home, options);
 
@@ -398,14 +408,58 @@ const cases = {
         const answer = JSON.parse(await window.webkit.messageHandlers.lumivex.postMessage(deep));
         return { answer, ms: Math.round(performance.now() - started) };`,
     }));
-    const mib = (kib) => Math.round(kib / 1024);
-    const raised = run.memory.peakKiB - run.memory.startKiB;
-    console.log(`128 MiB of "[": answered in ${run.result.ms} ms; shell memory ${mib(run.memory.startKiB)} MiB at the start, ` +
-      `peak ${mib(run.memory.peakKiB)} MiB (+${mib(raised)} MiB), ${mib(run.memory.endKiB)} MiB after`);
+    const raised = memoryLine('128 MiB of "[" as a script message', run);
     assert.deepEqual(run.result.answer, { error: 'invalid command message' });
-    // The parse costs nothing now; what is left are the copies of the text that WebKit and the
-    // message handler make (four in all) before it is looked at. It was fourteen.
-    assert.ok(raised * 1024 < 5 * size, `the peak rose by ${mib(raised)} MiB`);
+    // The parse costs nothing, and the text is looked at where WebKit put it: what is left are
+    // WebKit's own copies of a script message (about three and a third). It was fourteen times
+    // the text, then four.
+    assert.ok(raised * 1024 < 3.75 * size, `the peak rose by ${Math.round(raised / 1024)} MiB`);
+  },
+
+  'a-large-command-through-the-bridge-costs-the-shell-about-its-size'() {
+    // The bridge's own call with a 128 MiB text: nested past the limit (JSON.stringify is looked
+    // up when a command is sent, so the page can hand the bridge any text), then an ordinary
+    // save of a 128 MiB text. Each in its own run, so that each has its own peak.
+    const size = 128 << 20;
+    const deep = checked(runShell({
+      script: `${settle}
+        const text = '['.repeat(${size});
+        const stringify = JSON.stringify;
+        JSON.stringify = () => text;
+        const started = performance.now();
+        const answer = await settle('save_text_file', {});
+        JSON.stringify = stringify;
+        return { answer, ms: Math.round(performance.now() - started) };`,
+    }));
+    const deepRaised = memoryLine('128 MiB of "[" through the bridge', deep);
+    assert.deepEqual(deep.result.answer, { error: 'invalid command message', type: 'string' });
+
+    const path = join(home, 'big.txt');
+    const saved = checked(runShell({
+      script: `${settle}
+        // Text a command escapes: a quotation mark, a backslash, characters of three bytes.
+        const content = 'ルミ"\\\\'.repeat(4) + 'x'.repeat(${size} - 17) + '\\n';
+        const started = performance.now();
+        const answer = await settle('save_text_file', { path: ${JSON.stringify(path)}, content });
+        const after = await settle('save_text_file', { path: ${JSON.stringify(path)} + '.small', content: 'small' });
+        return { answer, after, ms: Math.round(performance.now() - started) };`,
+    }));
+    const savedRaised = memoryLine('128 MiB save_text_file through the bridge', saved);
+    assert.deepEqual(saved.result.answer, { ok: null });
+    assert.deepEqual(saved.result.after, { ok: null });
+    const written = readFileSync(path);
+    assert.equal(written.length, size + 16);
+    assert.equal(written.subarray(0, 32).toString('utf8'), 'ルミ"\\'.repeat(4));
+    assert.equal(written.subarray(-2).toString('latin1'), 'x\n');
+    assert.equal(readFileSync(`${path}.small`, 'utf8'), 'small');
+    rmSync(path);
+    // A large text goes as a POST body that the shell parses as it reads it, refusing a text
+    // nested past the limit in its first piece. The peak holds WebKit's two copies of the body
+    // (what it received and the stream it made of it), and for the save the parsed string with
+    // the parser's buffers (three times the string). As a script message the nested text cost
+    // three and a half times its size and the save six.
+    assert.ok(deepRaised * 1024 < 2.25 * size, `nested: the peak rose by ${Math.round(deepRaised / 1024)} MiB`);
+    assert.ok(savedRaised * 1024 < 5.5 * size, `saved: the peak rose by ${Math.round(savedRaised / 1024)} MiB`);
   },
 
   'a-large-byte-save-costs-the-shell-about-its-size'() {

@@ -124,6 +124,9 @@ TEST(PostedBody, FramingThatDoesNotAddUpIsRefused) {
   std::vector<std::uint8_t> wrap = framed(text, {{1, 2, 3}, {}});
   for (std::size_t at : {12u, 13u, 14u, 15u}) wrap[at] = 0xff;
   bad.push_back(wrap);
+  // A text read in pieces: one that parses up to where its nesting goes wrong, a piece later.
+  bad.push_back(framed(R"({"cmd":"x"})" + std::string(100000, ' ') + "}", {}));
+  bad.push_back(framed(R"({"cmd":"x"})" + std::string(100000, ' ') + "[", {}));
   std::vector<std::uint8_t> count = good;
   count[4] = count[5] = count[6] = count[7] = 0xff;  // more arrays than the body has room for
   bad.push_back(count);
@@ -140,6 +143,13 @@ TEST(BridgeScript, CommandsWithBytesArePostedToTheInvokeAddressWithTheRunsToken)
             std::string::npos);
   EXPECT_NE(script.find(R"(const invokeHeader = "X-Lumivex-Invoke";)"), std::string::npos);
   EXPECT_NE(script.find(R"(const invokeToken = "0123abcd";)"), std::string::npos);
+}
+
+TEST(BridgeScript, LargeCommandTextsArePostedToTheInvokeAddressToo) {
+  const std::string script = bridge_script("main", "t");
+  EXPECT_NE(script.find("const largeMessage = " + std::to_string(kLargeMessageLength) + ";"),
+            std::string::npos);
+  EXPECT_NE(script.find("bytes.length > 0 || message.length > largeMessage"), std::string::npos);
 }
 
 TEST(BridgeScript, EachRunHasItsOwnRandomToken) {

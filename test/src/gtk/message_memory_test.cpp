@@ -151,6 +151,42 @@ TEST(MessageMemory, APostedBodyCostsAboutItsSize) {
       << "the peak rose by " << cost->peak_raise_kib << " KiB";
 }
 
+// A command whose text is large, with the text as a script message or a body would hold it.
+std::string large_text_command() {
+  std::string text = R"({"cmd":"save_text_file","args":{"path":"/t/a","content":")";
+  text.append(kBody, 'x');
+  text += R"("},"options":{}})";
+  return text;
+}
+
+TEST(MessageMemory, ALargeTextCostsAboutItsSizeAsAMessageOrABody) {
+  struct Case {
+    std::string name;
+    std::function<std::function<Result<CommandMessage>()>()> prepare;
+  } cases[] = {
+      {"script message",
+       [] {
+         auto text = std::make_shared<std::string>(large_text_command());
+         return [text] { return parse_command_message(*text); };
+       }},
+      {"posted body",
+       [] {
+         auto body = std::make_shared<MadeBody>(framed(large_text_command(), {}));
+         return [body] { return read_framed_body(body->reader(), std::size_t{1} << 30); };
+       }},
+  };
+  for (const Case& c : cases) {
+    std::optional<Cost> cost = cost_of(c.prepare);
+    ASSERT_TRUE(cost) << c.name;
+    EXPECT_TRUE(cost->answered_ok) << c.name << ": " << cost->error;
+    // The parsed string and the parser's two buffers of its token, one of them doubling: a body's
+    // text is parsed as it is read, never held beside them (that was four times the text).
+    EXPECT_GT(cost->peak_raise_kib, 120 * kMiB) << c.name;
+    EXPECT_LT(cost->peak_raise_kib, 416 * kMiB)
+        << c.name << ": the peak rose by " << cost->peak_raise_kib << " KiB";
+  }
+}
+
 TEST(MessageMemory, APostedBodyIsRefusedBeforeItIsReadWhole) {
   struct Case {
     std::string name;
