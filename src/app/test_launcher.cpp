@@ -23,6 +23,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/process_status.h"
 #include "app/run_app.h"
 #include "app/scripted_dialogs.h"
 #include "app/window_driver.h"
@@ -33,6 +34,7 @@ namespace {
 using lumivex::GCharPtr;
 using lumivex::GErrorPtr;
 using lumivex::gtk::GObjectPtr;
+using lumivex::status_kib;
 
 struct LauncherOptions {
   std::string dialogs;
@@ -47,18 +49,6 @@ struct ScriptRun {
   bool close = false;
   long start_kib = -1;
 };
-
-// A field of /proc/self/status in KiB, or -1.
-long status_kib(std::string_view field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.starts_with(field) && line.size() > field.size() && line[field.size()] == ':') {
-      return std::stol(line.substr(field.size() + 1));
-    }
-  }
-  return -1;
-}
 
 // The peak then counts from now on: what the script costs, not what start-up did.
 long reset_peak_kib() {

@@ -117,7 +117,7 @@ TEST(PostedBody, FramingThatDoesNotAddUpIsRefused) {
       good,                                                     // a byte over, below
       framed(text, std::vector<std::vector<std::uint8_t>>(17, {1})),
       framed("{\"cmd\":\"\xff\"}", {}),  // the text is not UTF-8
-      framed(text, {}),                   // a mark without its bytes
+      framed(text, {}),                  // a mark without its bytes
   };
   bad[3].push_back(0);
   // Lengths whose sum wraps 32 bits.

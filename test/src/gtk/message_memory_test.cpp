@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "app/process_status.h"
 #include "gtk/bridge_script.h"
 
 namespace lumivex::gtk {
@@ -17,17 +18,6 @@ namespace {
 
 constexpr std::size_t kBody = std::size_t{128} << 20;
 constexpr long kMiB = 1024;  // in KiB
-
-long status_kib(std::string_view field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.starts_with(field) && line.size() > field.size() && line[field.size()] == ':') {
-      return std::stol(line.substr(field.size() + 1));
-    }
-  }
-  return -1;
-}
 
 struct Cost {
   bool answered_ok = false;
