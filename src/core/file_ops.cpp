@@ -21,10 +21,6 @@ Error failure(std::string_view step, const Error& error) {
   return Error{std::string(step) + " failed: " + error.message};
 }
 
-Error refusal(const std::string& path, mode_t mode) {
-  return Error{S_ISDIR(mode) ? os_message(EISDIR) : not_a_regular_file(path)};
-}
-
 }  // namespace
 
 int write_all(int fd, std::span<const std::uint8_t> bytes) {
@@ -48,6 +44,10 @@ std::string os_message(int errno_value) {
 
 std::string not_a_regular_file(const std::string& path) {
   return page_text_of_path(path) + " is not a regular file";
+}
+
+Error refusal(const std::string& path, mode_t mode) {
+  return Error{S_ISDIR(mode) ? os_message(EISDIR) : not_a_regular_file(path)};
 }
 
 Result<Fd> open_regular_file(const std::string& path, int flags) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -47,6 +48,10 @@ std::string os_message(int errno_value);
 
 // "{path} is not a regular file", the path as the page names it.
 std::string not_a_regular_file(const std::string& path);
+
+// Why a node of type `mode` (from stat) at `path` is not opened as a file: a folder's system
+// message, or the not-a-regular-file text; the caller adds its step.
+Error refusal(const std::string& path, mode_t mode);
 
 // Opens `path` with `flags` (O_CREAT creates it with 0666 less the umask) without ever waiting,
 // and keeps the descriptor only when it names a regular file: a FIFO, a socket or a device is

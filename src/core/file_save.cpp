@@ -86,9 +86,8 @@ struct Target {
   struct stat old {};
 };
 
-Error refusal(const std::string& path, mode_t mode) {
-  if (S_ISDIR(mode)) return failure(EISDIR);
-  return Error{"write failed: " + not_a_regular_file(path)};
+Error write_refusal(const std::string& path, mode_t mode) {
+  return Error{"write failed: " + refusal(path, mode).message};
 }
 
 // The way to write `path` as it is now. What is not a regular file is never replaced nor written.
@@ -99,12 +98,12 @@ Result<Target> look_at(const std::string& path) {
     // Written through the link; a dangling one gets the file it names.
     struct stat named {};
     if (::stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode)) {
-      return refusal(path, named.st_mode);
+      return write_refusal(path, named.st_mode);
     }
     target.way = Way::in_place;
     return target;
   }
-  if (!S_ISREG(target.old.st_mode)) return refusal(path, target.old.st_mode);
+  if (!S_ISREG(target.old.st_mode)) return write_refusal(path, target.old.st_mode);
   // A rename would bypass a read-only file's protection, which an in-place write keeps.
   if (::access(path.c_str(), W_OK) != 0) return failure(errno);
   // A rename would change the owner, or part the file from its other names.

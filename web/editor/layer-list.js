@@ -21,9 +21,9 @@ const TYPE_ICONS = { Ring: '◌', Shape: '⬡', Rune: '✦', Effect: '✨' };
 
 // Levels of the list that indent their rows, the circle's row being the first. At the editor
 // panel's narrowest (280 px) a name at this level still has about 30 px, and a file may nest
-// thousands of levels,
-// whose elements nested as deep make the browser's style and layout work grow with the square of
-// the depth (and crash it near 2,000). Deeper rows follow unindented, so every layer keeps a row.
+// thousands of levels, whose elements nested as deep make the browser's style and layout work
+// grow with the square of the depth (and crash it near 2,000). Deeper rows follow unindented, so
+// every layer keeps a row.
 export const LAYER_LIST_INDENT_LEVELS = 6;
 
 // The selected record while the list is drawn: only its row is marked, even when other

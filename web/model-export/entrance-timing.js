@@ -1,5 +1,3 @@
-import { applyEasing } from '../assembler/index.js';
-
 // Entrances run on the viewer's animation time: the seconds handed to onAnimate times the
 // document's speed. The emulations compare that same time with an entrance's delay and duration.
 
@@ -18,11 +16,6 @@ export function entranceTiming(record, fallbackDuration, fallbackEasing = 'easeO
   const easing =
     typeof record.containerAnimEasing === 'string' && record.containerAnimEasing !== '' ? record.containerAnimEasing : fallbackEasing;
   return { delay, duration, easing };
-}
-
-// How far the viewer has taken an entrance at a linear progress from 0 to 1.
-export function easedProgress(progress, easing) {
-  return applyEasing(progress, easing);
 }
 
 // The linear progress at which the eased progress reaches `share`: the inverse of the viewer's

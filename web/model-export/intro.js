@@ -1,5 +1,6 @@
 import { hasDrawOnAnimation, hasFadeInAnimation, nodesWithEntrance } from './channel-clips.js';
-import { easedProgress, entranceTiming, secondsAt, timeScaleOf } from './entrance-timing.js';
+import { applyEasing } from '../assembler/index.js';
+import { entranceTiming, secondsAt, timeScaleOf } from './entrance-timing.js';
 
 // glTF clips cannot fade materials, so a fade-in is shown as the circle growing from almost
 // nothing (never 0: a zero scale breaks normals and some viewers' matrices).
@@ -20,7 +21,7 @@ function growthWrapper(root, pose, type, fallbackDuration, fallbackEasing) {
       let factor;
       if (T < delay) factor = HIDDEN;
       else if (T - delay >= duration) factor = 1;
-      else factor = Math.max(HIDDEN, easedProgress((T - delay) / duration, easing));
+      else factor = Math.max(HIDDEN, applyEasing((T - delay) / duration, easing));
       node.scale.copy(scale).multiplyScalar(factor);
     }
   };

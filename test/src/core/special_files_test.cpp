@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "child_answer.h"
 #include "core/file_save.h"
 #include "core/native_commands.h"
 #include "temp_dir.h"
@@ -31,32 +32,14 @@ json bytes(const std::string& text) {
 // was still running after `seconds` (it is then killed) or died. The child may not take more
 // than 1 GiB, so reading without end fails there instead of on the machine.
 std::optional<std::string> answer_within(int seconds, const std::function<std::string()>& body) {
-  int out[2];
-  if (::pipe(out) != 0) return std::nullopt;
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(out[0]);
+  return answer_of_child([&] {
     ::alarm(static_cast<unsigned>(seconds));
     struct rlimit memory {
       std::size_t{1} << 30, std::size_t{1} << 30
     };
     ::setrlimit(RLIMIT_AS, &memory);
-    const std::string answer = body();
-    if (::write(out[1], answer.data(), answer.size()) != static_cast<ssize_t>(answer.size())) {
-      ::_exit(1);
-    }
-    ::_exit(0);
-  }
-  ::close(out[1]);
-  std::string answer;
-  char buffer[4096];
-  ssize_t n = 0;
-  while ((n = ::read(out[0], buffer, sizeof buffer)) > 0) answer.append(buffer, n);
-  ::close(out[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
-  return answer;
+    return body();
+  });
 }
 
 std::string answer_of(const std::string& command, json args, ChunkedSaves& saves) {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "../core/child_answer.h"
 #include "app/process_status.h"
 #include "gtk/bridge_script.h"
 
@@ -30,11 +31,7 @@ struct Cost {
 // space beyond what it held, so a step that costs many times the body fails there.
 std::optional<Cost> cost_of(
     const std::function<std::function<Result<CommandMessage>()>()>& prepare) {
-  int out[2];
-  if (::pipe(out) != 0) return std::nullopt;
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(out[0]);
+  const std::optional<std::string> line = answer_of_child([&] {
     Cost cost;
     try {
       std::function<Result<CommandMessage>()> step = prepare();
@@ -52,27 +49,16 @@ std::optional<Cost> cost_of(
       cost.error = e.what();
       cost.peak_raise_kib = -1;
     }
-    const std::string line = std::to_string(cost.answered_ok) + " " +
-                             std::to_string(cost.peak_raise_kib) + " " + cost.error;
-    const bool written =
-        ::write(out[1], line.data(), line.size()) == static_cast<ssize_t>(line.size());
-    ::_exit(written ? 0 : 1);
-  }
-  ::close(out[1]);
-  std::string line;
-  char buffer[512];
-  ssize_t n = 0;
-  while ((n = ::read(out[0], buffer, sizeof buffer)) > 0) line.append(buffer, n);
-  ::close(out[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+    return std::to_string(cost.answered_ok) + " " + std::to_string(cost.peak_raise_kib) + " " +
+           cost.error;
+  });
+  if (!line) return std::nullopt;
   Cost cost;
-  const std::size_t first = line.find(' ');
-  const std::size_t second = line.find(' ', first + 1);
-  cost.answered_ok = line.substr(0, first) == "1";
-  cost.peak_raise_kib = std::stol(line.substr(first + 1, second - first - 1));
-  cost.error = line.substr(second + 1);
+  const std::size_t first = line->find(' ');
+  const std::size_t second = line->find(' ', first + 1);
+  cost.answered_ok = line->substr(0, first) == "1";
+  cost.peak_raise_kib = std::stol(line->substr(first + 1, second - first - 1));
+  cost.error = line->substr(second + 1);
   return cost;
 }
 
