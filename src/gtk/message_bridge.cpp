@@ -134,12 +134,14 @@ class PendingRequest {
     const auto length = static_cast<gint64>(text.size());
     auto owned = std::make_unique<std::string>(std::move(text));
     const char* data = owned->data();
+    const std::size_t size = owned->size();
     GBytesPtr body(g_bytes_new_with_free_func(
-        data, owned->size(), [](gpointer kept) { delete static_cast<std::string*>(kept); },
+        data, size, [](gpointer kept) { delete static_cast<std::string*>(kept); },
         owned.release()));
     GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(body.get()));
     GObjectPtr<WebKitURISchemeResponse> response(
         webkit_uri_scheme_response_new(stream.get(), length));
+    webkit_uri_scheme_response_set_status(response.get(), 200, nullptr);
     webkit_uri_scheme_response_set_content_type(response.get(),
                                                 std::string(kTextAnswerType).c_str());
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
