@@ -128,7 +128,7 @@ std::string point_at(GtkWindow* window, const nlohmann::json& points, bool press
 }
 
 // Another top-level window, shown over the program's and given the focus, as a user's other
-// program would be.
+// program would be. It stays until the process ends.
 std::string cover_window() {
   GtkWidget* cover = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(cover), "cover");
