@@ -99,8 +99,9 @@ function jsonLines(text) {
 // Starts the launcher under Xvfb without waiting for it, for cases that act while it runs (start
 // a second copy, kill its web process). `files` are written to `home` and given as the options
 // named by their keys (script, dialogs, after-reload), under `name` so that runs of one case keep
-// their own. Answers the child, a function that answers the JSON lines written so far, and a
-// promise of its exit code and error output.
+// their own. Answers the child, a function that answers the JSON lines written so far, a
+// promise of its exit code and error output, and `stop` to kill it (a failed case must not
+// leave it running).
 export function startShell(launcher, home, { name = 'run', files = {}, close = true, env = {} } = {}) {
   const args = [];
   for (const [option, text] of Object.entries(files)) {
@@ -109,9 +110,11 @@ export function startShell(launcher, home, { name = 'run', files = {}, close = t
     args.push(`--${option}`, path);
   }
   if (close) args.push('--close');
+  // A group of its own, so that stopping it stops the display server and the program too.
   const child = spawn('xvfb-run', [...xvfbArgs(), launcher, ...args], {
     env: { ...userEnv(home), ...env },
     stdio: ['ignore', 'pipe', 'pipe'],
+    detached: true,
   });
   let stdout = '';
   let stderr = '';
@@ -121,14 +124,26 @@ export function startShell(launcher, home, { name = 'run', files = {}, close = t
   child.stderr.on('data', (chunk) => {
     stderr += chunk;
   });
-  const timer = setTimeout(() => child.kill('SIGKILL'), LAUNCH_TIMEOUT * 2);
+  let ended = false;
+  const stop = () => {
+    if (ended) return;
+    try {
+      process.kill(-child.pid, 'SIGKILL');
+    } catch {
+      // already gone
+    }
+  };
+  const timer = setTimeout(stop, LAUNCH_TIMEOUT * 2);
   const exited = new Promise((done) =>
     child.on('exit', (status) => {
+      ended = true;
       clearTimeout(timer);
       done({ status, stderr });
     }),
   );
-  return { child, lines: () => jsonLines(stdout), exited };
+  // Only whole lines: the last one may still be being written.
+  const lines = () => jsonLines(stdout.slice(0, stdout.lastIndexOf('\n') + 1));
+  return { child, lines, exited, stop };
 }
 
 // Waits until `found()` answers something truthy (every 100 ms, at most `ms`), and answers it.

@@ -966,12 +966,27 @@ const until = `
   };
 `;
 
-cases['a-second-start-on-the-same-storage-opens-no-page-and-says-why'] = async () => {
+// Runs `body` with `start(options)`, which starts the launcher (see startShell); whatever it
+// started is stopped when the body ends, so that a failed check leaves nothing running.
+async function withShells(body) {
+  const started = [];
+  try {
+    return await body((options) => {
+      const shell = startShell(launcher, home, options);
+      started.push(shell);
+      return shell;
+    });
+  } finally {
+    for (const shell of started) shell.stop();
+  }
+}
+
+cases['a-second-start-on-the-same-storage-opens-no-page-and-says-why'] = () => withShells(async (start) => {
   // No session bus, as on the test machines: the storage's lock alone keeps the second copy out.
   const env = { DBUS_SESSION_BUS_ADDRESS: `unix:path=${join(home, 'no-bus')}` };
   const saved = join(home, 'first-saved');
   const refused = join(home, 'second-ended');
-  const first = startShell(launcher, home, {
+  const first = start({
     name: 'first',
     env,
     files: {
@@ -991,7 +1006,7 @@ cases['a-second-start-on-the-same-storage-opens-no-page-and-says-why'] = async (
   });
   await waitFor(() => existsSync(saved) || first.lines().some((line) => 'scriptError' in line));
   assert.ok(existsSync(saved), `the first copy did not save: ${JSON.stringify(first.lines())}`);
-  const second = startShell(launcher, home, {
+  const second = start({
     name: 'second',
     env,
     files: { dialogs: 'accept\n', script: 'return "a second page ran";' },
@@ -1019,12 +1034,12 @@ cases['a-second-start-on-the-same-storage-opens-no-page-and-says-why'] = async (
   assert.equal(new Set(names.result).size, 2, `two entries of one name: ${names.result}`);
   const restarted = checked(runShell({ env, script: `${libraryNames} return libraryNames();` }));
   assert.deepEqual(restarted.result, names.result);
-};
+});
 
-cases['a-second-start-with-a-session-bus-brings-the-first-window-forward'] = async () => {
+cases['a-second-start-with-a-session-bus-brings-the-first-window-forward'] = () => withShells(async (start) => {
   assert.ok(process.env.DBUS_SESSION_BUS_ADDRESS, 'the case runs on a session bus of its own (dbus-run-session)');
   const covered = join(home, 'covered');
-  const first = startShell(launcher, home, {
+  const first = start({
     name: 'first',
     files: {
       script: `${settle}${until}
@@ -1039,14 +1054,14 @@ cases['a-second-start-with-a-session-bus-brings-the-first-window-forward'] = asy
   });
   await waitFor(() => existsSync(covered) || first.lines().some((line) => 'scriptError' in line));
   assert.ok(existsSync(covered), `the first copy did not get covered: ${JSON.stringify(first.lines())}`);
-  const second = startShell(launcher, home, { name: 'second', files: { script: 'return "a second page ran";' } });
+  const second = start({ name: 'second', files: { script: 'return "a second page ran";' } });
   const secondEnd = await second.exited;
   const firstEnd = await first.exited;
   assert.equal(secondEnd.status, 0, secondEnd.stderr);
   assert.deepEqual(second.lines().filter((line) => !('startupThread' in line)), []);
   assert.equal(firstEnd.status, 0, firstEnd.stderr);
   assert.deepEqual(first.lines().find((line) => 'result' in line)?.result, { atStart: true, covered: true, forward: true });
-};
+});
 
 cases['the-window-at-its-smallest-keeps-every-row-button-and-value-box-in-reach'] = () => {
   const run = checked(runShell({
@@ -1130,8 +1145,8 @@ cases['the-window-at-its-smallest-keeps-every-row-button-and-value-box-in-reach'
   });
 };
 
-cases['a-killed-web-process-loads-the-page-again-with-the-autosaved-document'] = async () => {
-  const first = startShell(launcher, home, {
+cases['a-killed-web-process-loads-the-page-again-with-the-autosaved-document'] = () => withShells(async (start) => {
+  const first = start({
     files: {
       script: `${startedEditor}
         const { state } = window.__lumivex;
@@ -1155,7 +1170,7 @@ cases['a-killed-web-process-loads-the-page-again-with-the-autosaved-document'] =
   assert.ok(after, 'the page was not loaded again');
   assert.equal(end.status, 0, end.stderr);
   assert.deepEqual(after.reloadResult, { config: before.result.config, circle: true });
-};
+});
 
 // The web content processes below `root` (not the network one), from a `ps -eo pid=,ppid=,args=`.
 function webProcessIds(table, root) {
