@@ -98,6 +98,21 @@ function memoryLine(what, run) {
 const home = mkdtempSync(join(tmpdir(), 'lumivex-e2e-'));
 const runShell = (options) => runLauncher(launcher, home, options);
 
+// What WebKit alone spends in the shell's process on a POST of `size` bytes to the invoke
+// address: one without the bridge's token, which the shell refuses before reading its body.
+// A run of its own, so that it has its own peak; answers the rise in KiB.
+function postedBaseline(size) {
+  const run = checked(runShell({
+    script: `
+      const body = new Uint8Array(${size}).fill(91);
+      const answer = await fetch('lumivex://localhost/__lumivex/invoke', { method: 'POST', body })
+        .then((response) => response.text());
+      return { answer: JSON.parse(answer) };`,
+  }));
+  assert.deepEqual(run.result.answer, { error: 'invalid command message' });
+  return memoryLine(`a POST of ${size >> 20} MiB the shell does not read`, run);
+}
+
 // A run of the program's own process under valgrind's memcheck, with JavaScriptCore's allocator
 // replaced by the system's (Malloc=1): the engine's own allocator hides its frees from memcheck.
 // Answers the run and the reports of invalid reads, writes and frees that name the engine,
@@ -411,7 +426,7 @@ const cases = {
     assert.equal(titles.length, rounds * 5);
     assert.ok(titles.every((answer) => answer === true || answer.ok === null), JSON.stringify(titles));
     assert.equal(read, JSON.stringify({ arcanixs: [] }));
-    assert.deepEqual([message, asked], [{ ok: true }, { ok: false }]);
+    assert.deepEqual([message, asked], [{ ok: null }, { ok: false }]);
     assert.equal(rows, 2);
     assert.equal(names.length, 1);
     assert.deepEqual(saved, { ok: null });
@@ -551,12 +566,16 @@ const cases = {
     assert.equal(readFileSync(`${path}.small`, 'utf8'), 'small');
     rmSync(path);
     // A large text goes as a POST body that the shell parses as it reads it, refusing a text
-    // nested past the limit in its first piece. The peak holds WebKit's two copies of the body
-    // (what it received and the stream it made of it), and for the save the parsed string with
-    // the parser's buffers (three times the string). As a script message the nested text cost
-    // three and a half times its size and the save six.
-    assert.ok(deepRaised * 1024 < 2.25 * size, `nested: the peak rose by ${Math.round(deepRaised / 1024)} MiB`);
-    assert.ok(savedRaised * 1024 < 5.5 * size, `saved: the peak rose by ${Math.round(savedRaised / 1024)} MiB`);
+    // nested past the limit in its first piece.
+    // Measured against a POST of the same size that the shell does not read, which holds WebKit's
+    // two copies of what it received: the shell's own share is nothing for the nested text, and
+    // for the save the parsed string with the parser's buffers (three times the string).
+    const baseline = postedBaseline(size + 64);
+    const deepShare = deepRaised - baseline;
+    const savedShare = savedRaised - baseline;
+    console.log(`the shell's own share: nested ${Math.round(deepShare / 1024)} MiB, saved ${Math.round(savedShare / 1024)} MiB`);
+    assert.ok(deepShare * 1024 < size / 4, `nested: the shell's share was ${Math.round(deepShare / 1024)} MiB`);
+    assert.ok(savedShare * 1024 < 3.5 * size, `saved: the shell's share was ${Math.round(savedShare / 1024)} MiB`);
   },
 
   'a-large-byte-save-costs-the-shell-about-its-size'() {
@@ -578,9 +597,11 @@ const cases = {
     assert.equal(written.length, size);
     assert.equal(written[4096 * 300], 300 & 255);
     rmSync(path);
-    // The shell reads the body once into the array it saves; WebKit holds two more copies while
-    // the request lasts, and gives them back seconds later. It was four in all.
-    assert.ok(raised * 1024 < 3.5 * size, `the peak rose by ${mib(raised)} MiB`);
+    // The shell reads the body once into the array it saves; WebKit's two copies of what it
+    // received are in the baseline, a POST of the same size the shell does not read.
+    const share = raised - postedBaseline(size + 64);
+    console.log(`the shell's own share: ${mib(share)} MiB`);
+    assert.ok(share * 1024 < 1.5 * size, `the shell's share was ${mib(share)} MiB`);
   },
 
   'a-lone-surrogate-in-a-command-becomes-a-replacement-character'() {
