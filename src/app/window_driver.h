@@ -15,7 +15,8 @@ namespace lumivex {
 //   {resize: [w, h]}       asks for that inner size, as a program does (GTK keeps it to the sizes
 //                          the window accepts); the page sees its resize events follow
 //   {cover: true}          shows another top-level window over the program's and focuses it
-// Each answers once done; a failure rejects with its text.
+// Each answer is a rejection whose text is "done", or what failed. Messages posted to
+// `e2eDiscard` are answered at once ("discarded") without being read.
 void install_window_driver(WebKitWebView* view, GtkWindow* window);
 
 // Saves the window's first drawn frame to `path` once it is shown, before the page paints, and

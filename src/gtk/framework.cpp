@@ -153,7 +153,6 @@ Result<int> run_application(AppBuilder builder, const AppContext& context) {
       CallerWindow{config->label, nullptr},
       nullptr,
       std::move(invoke_token),
-      {},
   };
   WebStack web = create_web_stack(context, scripts, &bridge);
 
