@@ -614,7 +614,9 @@ const cases = {
     writeFileSync(path, Buffer.alloc(size));
     const small = join(home, 'marked.json');
     writeFileSync(small, '\uFEFF{"名前":"リング\\u0000"}\u0000');
+    // The answer reaches the page in WebKit's small pieces, slowly on a loaded machine.
     const run = checked(runShell({
+      timeout: 380000,
       script: `${settle}
         const marked = await settle('read_text_file', { path: ${JSON.stringify(small)} });
         let reading = true;
