@@ -85,36 +85,34 @@ test('a fade-in that starts after the clip ends keeps the circle hidden for the 
   await compareFade(() => withEntrance(presetDocument('classic'), { type: 'fadeIn', delay: 4, duration: 1 }), ['FullAction'], 4, 8, [1, 3.875]);
 });
 
-test('the fade-in grows the circle with the entrance easing, as the viewer fades it', async (t) => {
+test('whatever the easing, the fade-in grows the circle easing out and draw-on pieces appear evenly over the entrance', async (t) => {
   quiet(t);
+  const easeOut = (p) => 1 - (1 - p) ** 2;
   for (const easing of ['easeIn', 'linear', 'easeInOut', 'easeOut']) {
-    const config = () => withEntrance(presetDocument('classic'), { type: 'fadeIn', delay: 0.5, duration: 2, easing });
-    await compareFade(config, ['FadeIn_Action'], 3, 8, [0.75, 1, 1.5, 2, 2.25, 2.75]);
-  }
-});
+    const faded = await exported(withEntrance(presetDocument('classic'), { type: 'fadeIn', delay: 0.5, duration: 2, easing }), 3, 8);
+    const node = layerNode(faded.scene, 'arcanix-1');
+    const rest = node.scale.x;
+    const grow = await clipPlayer(faded, 'FadeIn_Action');
+    for (const time of [0.75, 1, 1.5, 2, 2.25, 2.75]) {
+      grow(time);
+      const expected = easeOut(Math.min(1, (time - 0.5) / 2));
+      assert.ok(Math.abs(node.scale.x / rest - expected) < 1e-5, `fade-in ${easing} t=${time}: ${node.scale.x / rest}`);
+    }
 
-
-test('draw-on pieces appear with the entrance easing, as the viewer draws the ring', async (t) => {
-  quiet(t);
-  for (const easing of ['easeOut', 'easeIn', 'easeInOut']) {
-    const config = () => doc([circle([band({ id: 'ring' })], { id: 'c', containerAnimation: { type: 'drawOn', delay: 0.5, duration: 2, easing } })]);
-    const gltf = await exported(config(), 3, 24);
-    const play = await clipPlayer(gltf, 'DrawOn_Action');
-    const viewer = viewerOf(config(), 24);
-    const ring = layerNode(viewer.root, 'ring');
-    const count = ring.geometry.index.count;
-    const pairs = [];
+    const drawn = await exported(doc([circle([band({ id: 'ring' })], { id: 'c', containerAnimation: { type: 'drawOn', delay: 0.5, duration: 2, easing } })]), 3, 24);
+    const draw = await clipPlayer(drawn, 'DrawOn_Action');
+    const shares = [];
     for (const time of [0.75, 1, 1.25, 1.5, 1.75, 2, 2.25]) {
-      viewer.poseTo(time);
-      play(time);
-      pairs.push([time, shownTriangles(gltf.scene), Math.min(count, ring.geometry.drawRange.count) / count]);
+      draw(time);
+      shares.push([time, shownTriangles(drawn.scene)]);
     }
     // Played to its end last: a clip played once holds its last pose from then on.
-    play(2.75);
-    const whole = shownTriangles(gltf.scene);
-    for (const [time, triangles, drawn] of pairs) {
-      const shown = triangles / whole;
-      assert.ok(Math.abs(shown - drawn) <= 1 / 16 + 1e-6, `${easing} t=${time}: file ${shown}, viewer ${drawn}`);
+    draw(2.75);
+    const whole = shownTriangles(drawn.scene);
+    for (const [time, triangles] of shares) {
+      // 16 pieces, piece i shown from 0.5 + i / 8.
+      const expected = Math.floor((time - 0.5) * 8 + 1e-9 + 1) / 16;
+      assert.ok(Math.abs(triangles / whole - expected) < 1e-6, `draw-on ${easing} t=${time}: ${triangles / whole} vs ${expected}`);
     }
   }
 });
@@ -226,24 +224,25 @@ test('a rising orb whose opacity starts at 0 is written at its visible opacity b
   }
 });
 
-test('under the ribbon profiles the celestial planets stay, where the viewer has them, and ribbons keep their lines’ opacity', async (t) => {
+test('under the ribbon profiles the celestial planets stay, where the viewer has them, and every ribbon is opaque', async (t) => {
   quiet(t);
   const planets = ['planet-a', 'planet-b', 'planet-c'];
   for (const path of ['windowsLegacyBake', 'windowsCompatDeep', 'windowsRootClipMinimal']) {
-    const gltf = await loadGlb(await writeGlbBy(path, presetDocument('celestial')));
-    for (const id of planets) assert.ok(layerNode(gltf.scene, id), `${path}: ${id}`);
+    for (const key of ['celestial', 'classic']) {
+      const gltf = await loadGlb(await writeGlbBy(path, presetDocument(key)));
+      if (key === 'celestial') for (const id of planets) assert.ok(layerNode(gltf.scene, id), `${path}: ${id}`);
 
-    const viewer = viewerOf(presetDocument('celestial'), 8);
-    viewer.poseTo(0);
-    const lineOpacities = nodesOf(viewer.root, (n) => n.isLine)
-      .map((n) => [n.material].flat()[0].opacity)
-      .sort();
-    // Ribbons are the meshes without texture coordinates: every generator's mesh has them.
-    const ribbonOpacities = nodesOf(gltf.scene, (n) => n.isMesh && !n.geometry.getAttribute('uv'))
-      .map((n) => n.material.opacity)
-      .sort();
-    assert.equal(ribbonOpacities.length, lineOpacities.length, path);
-    ribbonOpacities.forEach((opacity, i) => assert.ok(Math.abs(opacity - lineOpacities[i]) < 1e-6, `${path}: ${opacity} vs ${lineOpacities[i]}`));
+      const viewer = viewerOf(presetDocument(key), 8);
+      viewer.poseTo(0);
+      const lines = nodesOf(viewer.root, (n) => n.isLine);
+      assert.ok(lines.some((n) => [n.material].flat()[0].opacity < 1), `${key} has translucent lines`);
+      // Ribbons are the meshes without texture coordinates: every generator's mesh has them.
+      const ribbons = nodesOf(gltf.scene, (n) => n.isMesh && !n.geometry.getAttribute('uv'));
+      assert.equal(ribbons.length, lines.length, `${path} ${key}`);
+      for (const { material } of ribbons) {
+        assert.deepEqual([material.transparent, material.opacity, material.depthWrite], [false, 1, true], `${path} ${key}: ${material.name}`);
+      }
+    }
   }
 
   const gltf = await loadGlb(await writeGlbBy('windowsCompatDeep', presetDocument('celestial'), { duration: 2, fps: 8 }));
