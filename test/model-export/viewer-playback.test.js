@@ -6,7 +6,7 @@ import { Box3, Quaternion, Vector3 } from 'three';
 import { GLTFExporter } from 'three/addons/exporters/GLTFExporter.js';
 import { EXPORT_PATHS, clipPlayer, loadGlb, presetDocument, writeGlbBy, shownTriangles } from './glb-support.js';
 import { ArcanixAssembler } from '../../web/assembler/index.js';
-import { AnimationExporter } from '../../web/model-export/index.js';
+import { AnimationExporter, exportAnimatedGlbWithFallback } from '../../web/model-export/index.js';
 import { band, circle, doc, layer } from '../assembler/fixtures.js';
 
 function quiet(t) {
@@ -83,6 +83,65 @@ test('a fade-in that starts after the clip ends keeps the circle hidden for the 
   const config = () => withEntrance(presetDocument('classic'), { type: 'fadeIn', delay: 5, duration: 1 });
   await compareFade(config, ['FadeIn_Action', 'FullAction'], 4, 8, [0, 0.5, 2, 3.5, 4]);
   await compareFade(() => withEntrance(presetDocument('classic'), { type: 'fadeIn', delay: 4, duration: 1 }), ['FullAction'], 4, 8, [1, 3.875]);
+});
+
+// Before the post-orbit takes over at 2.5 s, every pose of the circle in the file is the
+// viewer's: at rest, and in each clip that carries its entrance.
+test('a rising circle with the post-orbit on starts in the file where the viewer starts it', async (t) => {
+  quiet(t);
+  const entrance = { type: 'rise', delay: 0.5, duration: 2, postOrbit: { enabled: true, radius: 0.5 } };
+  const config = () => withEntrance(presetDocument('classic'), entrance);
+  const viewer = viewerOf(config(), 8);
+  const live = layerNode(viewer.root, 'arcanix-1');
+  viewer.poseTo(0);
+  const start = worldPose(live).position;
+  assert.ok(live.position.distanceTo(new Vector3(0, 0, -2)) < 1e-9, `the viewer starts at ${live.position.toArray()}`);
+
+  const paths = [
+    ['multiAnimationDeep', ['Static', 'Orbit_Action', 'ContainerMove_Action', 'FullAction']],
+    ['windowsCompatDeep', ['Animation']],
+    ['windowsLegacyBake', [(name) => name.startsWith('baked_anim_')]],
+    ['windowsRootClipMinimal', []],
+  ];
+  for (const [path, clips] of paths) {
+    const written = () => writeGlbBy(path, config(), { duration: 4, fps: 8 });
+    const rest = await loadGlb(await written());
+    rest.scene.updateMatrixWorld(true);
+    const restPosition = worldPose(layerNode(rest.scene, 'arcanix-1')).position;
+    assert.ok(restPosition.distanceTo(start) < 1e-4, `${path} rest pose: ${restPosition.toArray()} vs ${start.toArray()}`);
+    for (const clip of clips) {
+      const gltf = await loadGlb(await written());
+      const name = typeof clip === 'function' ? gltf.animations.map((a) => a.name).find(clip) : clip;
+      const play = await clipPlayer(gltf, name);
+      const moving = viewerOf(config(), 8);
+      for (const time of [0, 0.25, 0.5, 1, 1.5, 2, 2.25, 2.375]) {
+        moving.poseTo(time);
+        play(time);
+        const file = worldPose(layerNode(gltf.scene, 'arcanix-1')).position;
+        const expected = worldPose(layerNode(moving.root, 'arcanix-1')).position;
+        const shown = name === 'Static' ? start : expected;
+        assert.ok(file.distanceTo(shown) < 1e-4, `${path} ${name} t=${time}: ${file.toArray()} vs ${shown.toArray()}`);
+      }
+    }
+  }
+});
+
+test('after a try that fails between its end pose and its pose at 0, the next try still starts the circle where the viewer does', async (t) => {
+  quiet(t);
+  const config = withEntrance(presetDocument('classic'), { type: 'rise', delay: 0.5, duration: 2, postOrbit: { enabled: true, radius: 0.5 } });
+  const root = new ArcanixAssembler().assemble(config);
+  const exporter = new AnimationExporter(new GLTFExporter());
+  const prepare = exporter.materialModifier.prepareForExport.bind(exporter.materialModifier);
+  let calls = 0;
+  exporter.materialModifier.prepareForExport = async (target) => {
+    calls += 1;
+    if (calls === 1) throw new Error('preparation failed');
+    return prepare(target);
+  };
+  const result = await exportAnimatedGlbWithFallback(root, exporter, 'x', { duration: 4, fps: 8 });
+  assert.equal(result.profileId, 'windowsLegacyBake');
+  const gltf = await loadGlb(result.bytes);
+  assert.ok(layerNode(gltf.scene, 'arcanix-1').position.distanceTo(new Vector3(0, 0, -2)) < 1e-4);
 });
 
 test('whatever the easing, the fade-in grows the circle easing out and draw-on pieces appear evenly over the entrance', async (t) => {

@@ -12,6 +12,7 @@ import {
 import {
   captureObjectState,
   detachDropTargets,
+  keepTransforms,
   materialOpacities,
   raiseOpacities,
   resetAnimationUserData,
@@ -53,6 +54,15 @@ function poseAt(root, time) {
   root.updateMatrixWorld(true);
 }
 
+// The transforms each root had when it first came to be written: a try that fails before its
+// pose at 0 leaves the root at its end pose, and the next try must not take that for assembled.
+const assembledPoses = new WeakMap();
+
+function assembledPoseOf(root) {
+  if (!assembledPoses.has(root)) assembledPoses.set(root, keepTransforms(root));
+  return assembledPoses.get(root);
+}
+
 // Writes an assembled root as one GLB whose clips are baked from its procedural animations.
 export class AnimationExporter {
   constructor(gltfExporter) {
@@ -81,6 +91,7 @@ export class AnimationExporter {
     // it, once the fade-in has ended, waited for even past the clip. Posed there, the drawn-on
     // geometry is whole too. The ribbons and the preparation copy these values.
     const assembled = materialOpacities(root);
+    const putBackAssembledPose = assembledPoseOf(root);
     this._resetAnimationUserData(root);
     poseAt(root, Math.max(d, fadeInEnd(root)));
     raiseOpacities(root, assembled);
@@ -89,6 +100,9 @@ export class AnimationExporter {
     // Some animations write whatever material their object holds (the rising orbs): the pose at
     // 0 must not leave those at a moment when they happen to be 0.
     const visible = materialOpacities(root);
+    // An entrance's start writes only what it animates (a rise its Z), so the pose at 0 starts
+    // from the assembled transforms, not from what the end pose left (a post-orbit's X and Y).
+    putBackAssembledPose();
     this._resetAnimationUserData(root);
     poseAt(root, 0);
     writeOpacities(root, visible);

@@ -44,6 +44,22 @@ export function writeOpacities(root, opacities) {
   });
 }
 
+// Every node's transform as it is now, and the function that puts it back, also on nodes that
+// have left the tree since (lines replaced by stand-ins that share their transforms).
+export function keepTransforms(root) {
+  const kept = [];
+  root.traverse((node) => {
+    kept.push({ node, position: node.position.clone(), quaternion: node.quaternion.clone(), scale: node.scale.clone() });
+  });
+  return () => {
+    for (const { node, position, quaternion, scale } of kept) {
+      node.position.copy(position);
+      node.quaternion.copy(quaternion);
+      node.scale.copy(scale);
+    }
+  };
+}
+
 // Nodes added after the snapshot (the draw-on pieces) are left as they are.
 export function resetObjectState(root, snapshot) {
   root.traverse((node) => {
