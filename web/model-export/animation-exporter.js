@@ -35,6 +35,7 @@ import { splitLineIntoSegments, splitMeshCircleIntoSectors, splitMeshRingIntoSec
 import { bakeClipSet } from './clip-set.js';
 import { fitColorsToGltfRange } from './color-range.js';
 import { withTrackTargetsOf } from './track-targets.js';
+import { withCompactWritingOf } from './shared-accessors.js';
 
 function readOptions(options = {}) {
   const windowsCompat = options.windowsCompat === true;
@@ -136,7 +137,7 @@ export class AnimationExporter {
       };
       const parseOptions = { binary: true, animations: clips, embedImages: true, trs: true };
       try {
-        withTrackTargetsOf(root, () => this.gltfExporter.parse(root, resolve, failed, parseOptions));
+        withTrackTargetsOf(root, () => withCompactWritingOf(this.gltfExporter, () => this.gltfExporter.parse(root, resolve, failed, parseOptions)));
       } catch (error) {
         failed(error);
       }
@@ -175,8 +176,8 @@ export class AnimationExporter {
     return captureObjectState(root);
   }
 
-  _resetObjectState(root, snapshot) {
-    resetObjectState(root, snapshot);
+  _resetObjectState(root, snapshot, options) {
+    resetObjectState(root, snapshot, options);
   }
 
   _resetAnimationUserData(root) {
@@ -191,20 +192,20 @@ export class AnimationExporter {
     return createCompatMeshFromLine(line);
   }
 
-  _createRotateOnlyAnimate(root, pose) {
-    return createRotateOnlyAnimate(root, pose);
+  _createRotateOnlyAnimate(root, pose, moving) {
+    return createRotateOnlyAnimate(root, pose, moving);
   }
 
-  _createOrbitOnlyAnimate(root, pose) {
-    return createOrbitOnlyAnimate(root, pose);
+  _createOrbitOnlyAnimate(root, pose, moving) {
+    return createOrbitOnlyAnimate(root, pose, moving);
   }
 
-  _createScaleOnlyAnimate(root, pose) {
-    return createScaleOnlyAnimate(root, pose);
+  _createScaleOnlyAnimate(root, pose, moving) {
+    return createScaleOnlyAnimate(root, pose, moving);
   }
 
-  _createContainerMoveOnlyAnimate(root, pose) {
-    return createContainerMoveOnlyAnimate(root, pose);
+  _createContainerMoveOnlyAnimate(root, pose, moving) {
+    return createContainerMoveOnlyAnimate(root, pose, moving);
   }
 
   _hasContainerAnimation(root) {

@@ -1,5 +1,6 @@
 import { AnimationClip, VectorKeyframeTrack } from 'three';
-import { hasKeyframeChange, makeSafeNodeName } from './bake.js';
+import { hasKeyframeChange, makeSafeNodeName, nodesMovedBy } from './bake.js';
+import { nodesWithEntrance } from './channel-clips.js';
 
 const HIDDEN = 0.001;
 const UNHIDDEN = 1000;
@@ -106,7 +107,7 @@ function bakeDrawOn(exporter, root, d, fps, fullClip, onUndo) {
 // takes what must be undone once the file is written.
 export function bakeClipSet(exporter, root, d, fps, snapshot, onUndo) {
   const fresh = () => {
-    exporter._resetObjectState(root, snapshot);
+    exporter._resetObjectState(root, snapshot, { updateWorld: false });
     exporter._resetAnimationUserData(root);
   };
   const onAnimate = root.userData.onAnimate;
@@ -122,21 +123,27 @@ export function bakeClipSet(exporter, root, d, fps, snapshot, onUndo) {
   keep(exporter._createStaticClip(root, 'Static'));
   if (typeof onAnimate !== 'function') return clips;
 
+  // The bakes below record, and the channel wrappers put back, only what the scene's own
+  // animation moves and what the fade-in emulation scales: nothing else leaves its rest pose.
+  fresh();
+  const moving = nodesMovedBy(root, d, fps, onAnimate);
+  const grown = new Set([...moving, ...nodesWithEntrance(root, 'fadeIn').map(({ node }) => node)]);
   const channels = [
-    ['Rotate_Action', (r, pose) => exporter._createRotateOnlyAnimate(r, pose)],
-    ['Orbit_Action', (r, pose) => exporter._createOrbitOnlyAnimate(r, pose)],
-    ['Pulse_Action', (r, pose) => exporter._createScaleOnlyAnimate(r, pose)],
-    ['ContainerMove_Action', (r, pose) => exporter._createContainerMoveOnlyAnimate(r, pose)],
-    ['FadeIn_Action', (r, pose) => exporter._createFadeInOnlyAnimate(r, pose)],
+    ['Rotate_Action', (r, pose) => exporter._createRotateOnlyAnimate(r, pose, moving), moving],
+    ['Orbit_Action', (r, pose) => exporter._createOrbitOnlyAnimate(r, pose, moving), moving],
+    ['Pulse_Action', (r, pose) => exporter._createScaleOnlyAnimate(r, pose, moving), moving],
+    ['ContainerMove_Action', (r, pose) => exporter._createContainerMoveOnlyAnimate(r, pose, moving), moving],
+    ['FadeIn_Action', (r, pose) => exporter._createFadeInOnlyAnimate(r, pose), grown],
   ];
-  for (const [name, makeWrapper] of channels) {
+  for (const [name, makeWrapper, candidates] of channels) {
     fresh();
     const wrapper = makeWrapper(root, onAnimate);
-    if (wrapper) keep(exporter._bakeAnimationDeep(root, d, fps, name, wrapper));
+    if (wrapper) keep(exporter._bakeAnimationDeep(root, d, fps, name, wrapper, { candidates }));
   }
 
   fresh();
-  const full = keep(exporter._bakeAnimationDeep(root, d, fps, 'FullAction', exporter._createFullWithIntroAnimate(root, onAnimate)));
+  const fullPose = exporter._createFullWithIntroAnimate(root, onAnimate);
+  const full = keep(exporter._bakeAnimationDeep(root, d, fps, 'FullAction', fullPose, { candidates: grown }));
 
   if (exporter._hasDrawOnAnimation(root)) {
     fresh();

@@ -1,47 +1,55 @@
 import { resetAnimState } from '../assembler/index.js';
 import { isDropTarget } from './bake.js';
 
-function materialsOf(node) {
+// Calls `visit` with each material of the node; no list is made, as this runs over every node of
+// large figures several times an export.
+function eachMaterial(node, visit) {
   const material = node.material;
-  if (!material) return [];
-  return (Array.isArray(material) ? material : [material]).filter(Boolean);
+  if (!material) return;
+  if (!Array.isArray(material)) {
+    visit(material);
+    return;
+  }
+  for (const one of material) if (one) visit(one);
 }
 
 export function captureObjectState(root) {
   const nodes = new Map();
   const opacities = new Map();
+  const keep = (material) => opacities.set(material.uuid, material.opacity);
   root.traverse((node) => {
     nodes.set(node.uuid, {
       position: node.position.clone(),
       quaternion: node.quaternion.clone(),
       scale: node.scale.clone(),
     });
-    for (const material of materialsOf(node)) opacities.set(material.uuid, material.opacity);
+    eachMaterial(node, keep);
   });
   return { nodes, opacities };
 }
 
 export function materialOpacities(root) {
   const opacities = new Map();
-  root.traverse((node) => {
-    for (const material of materialsOf(node)) if (!opacities.has(material)) opacities.set(material, material.opacity);
-  });
+  const keep = (material) => {
+    if (!opacities.has(material)) opacities.set(material, material.opacity);
+  };
+  root.traverse((node) => eachMaterial(node, keep));
   return opacities;
 }
 
 // Every material takes the larger of its opacity now and the one it had in `before`.
 export function raiseOpacities(root, before) {
-  root.traverse((node) => {
-    for (const material of materialsOf(node)) {
-      if (before.has(material) && before.get(material) > material.opacity) material.opacity = before.get(material);
-    }
-  });
+  const raise = (material) => {
+    if (before.has(material) && before.get(material) > material.opacity) material.opacity = before.get(material);
+  };
+  root.traverse((node) => eachMaterial(node, raise));
 }
 
 export function writeOpacities(root, opacities) {
-  root.traverse((node) => {
-    for (const material of materialsOf(node)) if (opacities.has(material)) material.opacity = opacities.get(material);
-  });
+  const write = (material) => {
+    if (opacities.has(material)) material.opacity = opacities.get(material);
+  };
+  root.traverse((node) => eachMaterial(node, write));
 }
 
 // Every node's transform as it is now, and the function that puts it back, also on nodes that
@@ -60,19 +68,21 @@ export function keepTransforms(root) {
   };
 }
 
-// Nodes added after the snapshot (the draw-on pieces) are left as they are.
-export function resetObjectState(root, snapshot) {
+// Nodes added after the snapshot (the draw-on pieces) are left as they are. Between bakes, which
+// read only local transforms, the world matrices may be left as they are too.
+export function resetObjectState(root, snapshot, { updateWorld = true } = {}) {
+  const put = (material) => {
+    if (snapshot.opacities.has(material.uuid)) material.opacity = snapshot.opacities.get(material.uuid);
+  };
   root.traverse((node) => {
     const saved = snapshot.nodes.get(node.uuid);
     if (!saved) return;
     node.position.copy(saved.position);
     node.quaternion.copy(saved.quaternion);
     node.scale.copy(saved.scale);
-    for (const material of materialsOf(node)) {
-      if (snapshot.opacities.has(material.uuid)) material.opacity = snapshot.opacities.get(material.uuid);
-    }
+    eachMaterial(node, put);
   });
-  root.updateMatrixWorld(true);
+  if (updateWorld) root.updateMatrixWorld(true);
 }
 
 // Rotations and orbits advance by the step since their previous call: after this the next
