@@ -1,11 +1,21 @@
 import { AnimationClip, InterpolateDiscrete, QuaternionKeyframeTrack, VectorKeyframeTrack } from 'three';
-import { createRecorder, nodesMovedWhile } from './samples.js';
+import { createRecorder } from './samples.js';
+
+const safeTypes = new Map();
+
+function safeType(type) {
+  if (!safeTypes.has(type)) safeTypes.set(type, type.replace(/[^A-Za-z0-9_]/g, '_'));
+  return safeTypes.get(type);
+}
 
 // Clips bind to nodes by name, so every recorded node gets a name that is stable across tries.
+// Every bake names every node it records, so the common uuid (eight digits, then a hyphen) takes
+// no pattern.
 export function makeSafeNodeName(node) {
-  const type = String(node.type ?? '').replace(/[^A-Za-z0-9_]/g, '_');
-  const id = String(node.uuid ?? '').replace(/-/g, '').slice(0, 8);
-  node.name = `node_${type}_${id}`;
+  const uuid = String(node.uuid ?? '');
+  const hyphen = uuid.indexOf('-');
+  const id = hyphen === -1 || hyphen >= 8 ? uuid.slice(0, 8) : uuid.replace(/-/g, '').slice(0, 8);
+  node.name = `node_${safeType(String(node.type ?? ''))}_${id}`;
   return node.name;
 }
 
@@ -74,8 +84,9 @@ function recordableNodes(root, windowsCompat, excluded) {
   return nodes;
 }
 
-// `candidates`, when given, holds every node the pose function can move (see nodesMovedBy):
-// the others stay at rest and so would get no track; they are named all the same.
+// `candidates`, when given, holds every node the pose function can move: the others stay at rest
+// and so would get no track; they are named all the same. `moved`, when given, receives every
+// recorded node whose local transform left its rest value at some sample.
 export function bakeAnimationDeep(root, duration, fps, clipName, pose, options = {}) {
   const animate = typeof pose === 'function' ? pose : root?.userData?.onAnimate;
   if (!root || typeof animate !== 'function') return null;
@@ -95,26 +106,9 @@ export function bakeAnimationDeep(root, duration, fps, clipName, pose, options =
   // The first call only starts the step-driven animations; the keys begin with the next one.
   animate(0);
   const times = sampleKeys(recorder, n, step, animate);
+  if (options.moved instanceof Set) for (const node of recorder.moved()) options.moved.add(node);
   const tracks = recorder.tracks(times, (values, size, rest) => (values !== null && keepTrack(values, size, rest()) ? values : null));
   return tracks.length > 0 ? new AnimationClip(clipName, duration, tracks) : null;
-}
-
-// The meshes, groups and lines whose local transform `pose` changes at some sample of a bake over
-// `duration` (called as a bake calls it, from fresh animation records): every other node keeps
-// its value throughout such a bake. Animations pose from their records and the values they took
-// at assembly, never from another node's transform, so wrappers that put channels back or
-// change other nodes leave these nodes as they are.
-export function nodesMovedBy(root, duration, fps, pose) {
-  const n = stepCount(duration, fps);
-  const step = 1 / fps;
-  const moved = nodesMovedWhile(recordableNodes(root, false, new Set()), (check) => {
-    pose(0);
-    for (let k = 0; k <= n; k += 1) {
-      pose(k * step);
-      check();
-    }
-  });
-  return new Set(moved);
 }
 
 export function createStaticClip(root, clipName) {
@@ -122,9 +116,10 @@ export function createStaticClip(root, clipName) {
   root.traverse((node) => {
     if (isDropTarget(node) || !isRecordable(node, false)) return;
     makeSafeNodeName(node);
-    tracks.push(new VectorKeyframeTrack(`${node.name}.position`, [0], node.position.toArray()));
-    tracks.push(new QuaternionKeyframeTrack(`${node.name}.quaternion`, [0], node.quaternion.toArray()));
-    tracks.push(new VectorKeyframeTrack(`${node.name}.scale`, [0], node.scale.toArray()));
+    const { position: p, quaternion: q, scale: s } = node;
+    tracks.push(new VectorKeyframeTrack(`${node.name}.position`, new Float32Array(1), Float32Array.of(p.x, p.y, p.z)));
+    tracks.push(new QuaternionKeyframeTrack(`${node.name}.quaternion`, new Float32Array(1), Float32Array.of(q.x, q.y, q.z, q.w)));
+    tracks.push(new VectorKeyframeTrack(`${node.name}.scale`, new Float32Array(1), Float32Array.of(s.x, s.y, s.z)));
   });
   return tracks.length > 0 ? new AnimationClip(clipName, 0.033, tracks) : null;
 }

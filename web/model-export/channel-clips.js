@@ -40,9 +40,11 @@ export function createScaleOnlyAnimate(root, pose, moving) {
   return channelWrapper(root, pose, ['position', 'quaternion'], moving);
 }
 
+const NO_RECORDS = Object.freeze([]);
+
 export function entranceRecords(node) {
   const records = node.userData?._animStates;
-  return Array.isArray(records) ? records.filter((record) => record && 'containerAnimType' in record) : [];
+  return Array.isArray(records) ? records.filter((record) => record && 'containerAnimType' in record) : NO_RECORDS;
 }
 
 function someRecord(root, test) {

@@ -1,5 +1,5 @@
 import { AnimationClip, VectorKeyframeTrack } from 'three';
-import { hasKeyframeChange, makeSafeNodeName, nodesMovedBy } from './bake.js';
+import { hasKeyframeChange, makeSafeNodeName } from './bake.js';
 import { nodesWithEntrance } from './channel-clips.js';
 
 const HIDDEN = 0.001;
@@ -123,27 +123,25 @@ export function bakeClipSet(exporter, root, d, fps, snapshot, onUndo) {
   keep(exporter._createStaticClip(root, 'Static'));
   if (typeof onAnimate !== 'function') return clips;
 
-  // The bakes below record, and the channel wrappers put back, only what the scene's own
-  // animation moves and what the fade-in emulation scales: nothing else leaves its rest pose.
+  // FullAction poses everything, so what it moves, with the circles the fade-in emulation
+  // scales, is all that leaves its rest pose in the channel clips: their bakes record, and
+  // their wrappers put back, only these nodes. It is baked first and written in its place.
   fresh();
-  const moving = nodesMovedBy(root, d, fps, onAnimate);
-  const grown = new Set([...moving, ...nodesWithEntrance(root, 'fadeIn').map(({ node }) => node)]);
+  const moved = new Set(nodesWithEntrance(root, 'fadeIn').map(({ node }) => node));
+  const full = exporter._bakeAnimationDeep(root, d, fps, 'FullAction', exporter._createFullWithIntroAnimate(root, onAnimate), { moved });
   const channels = [
-    ['Rotate_Action', (r, pose) => exporter._createRotateOnlyAnimate(r, pose, moving), moving],
-    ['Orbit_Action', (r, pose) => exporter._createOrbitOnlyAnimate(r, pose, moving), moving],
-    ['Pulse_Action', (r, pose) => exporter._createScaleOnlyAnimate(r, pose, moving), moving],
-    ['ContainerMove_Action', (r, pose) => exporter._createContainerMoveOnlyAnimate(r, pose, moving), moving],
-    ['FadeIn_Action', (r, pose) => exporter._createFadeInOnlyAnimate(r, pose), grown],
+    ['Rotate_Action', (r, pose) => exporter._createRotateOnlyAnimate(r, pose, moved)],
+    ['Orbit_Action', (r, pose) => exporter._createOrbitOnlyAnimate(r, pose, moved)],
+    ['Pulse_Action', (r, pose) => exporter._createScaleOnlyAnimate(r, pose, moved)],
+    ['ContainerMove_Action', (r, pose) => exporter._createContainerMoveOnlyAnimate(r, pose, moved)],
+    ['FadeIn_Action', (r, pose) => exporter._createFadeInOnlyAnimate(r, pose)],
   ];
-  for (const [name, makeWrapper, candidates] of channels) {
+  for (const [name, makeWrapper] of channels) {
     fresh();
     const wrapper = makeWrapper(root, onAnimate);
-    if (wrapper) keep(exporter._bakeAnimationDeep(root, d, fps, name, wrapper, { candidates }));
+    if (wrapper) keep(exporter._bakeAnimationDeep(root, d, fps, name, wrapper, { candidates: moved }));
   }
-
-  fresh();
-  const fullPose = exporter._createFullWithIntroAnimate(root, onAnimate);
-  const full = keep(exporter._bakeAnimationDeep(root, d, fps, 'FullAction', fullPose, { candidates: grown }));
+  keep(full);
 
   if (exporter._hasDrawOnAnimation(root)) {
     fresh();

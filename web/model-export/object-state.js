@@ -53,34 +53,41 @@ export function writeOpacities(root, opacities) {
 }
 
 // Every node's transform as it is now, and the function that puts it back, also on nodes that
-// have left the tree since (lines replaced by stand-ins that share their transforms).
+// have left the tree since (lines replaced by stand-ins that share their transforms). Kept in one
+// array of numbers: it lives as long as the root.
 export function keepTransforms(root) {
-  const kept = [];
-  root.traverse((node) => {
-    kept.push({ node, position: node.position.clone(), quaternion: node.quaternion.clone(), scale: node.scale.clone() });
+  const nodes = [];
+  root.traverse((node) => nodes.push(node));
+  const kept = new Float64Array(nodes.length * 10);
+  nodes.forEach((node, i) => {
+    node.position.toArray(kept, i * 10);
+    node.quaternion.toArray(kept, i * 10 + 3);
+    node.scale.toArray(kept, i * 10 + 7);
   });
   return () => {
-    for (const { node, position, quaternion, scale } of kept) {
-      node.position.copy(position);
-      node.quaternion.copy(quaternion);
-      node.scale.copy(scale);
-    }
+    nodes.forEach((node, i) => {
+      node.position.fromArray(kept, i * 10);
+      node.quaternion.fromArray(kept, i * 10 + 3);
+      node.scale.fromArray(kept, i * 10 + 7);
+    });
   };
 }
 
 // Nodes added after the snapshot (the draw-on pieces) are left as they are. Between bakes, which
 // read only local transforms, the world matrices may be left as they are too.
 export function resetObjectState(root, snapshot, { updateWorld = true } = {}) {
+  const { nodes, opacities } = snapshot;
   const put = (material) => {
-    if (snapshot.opacities.has(material.uuid)) material.opacity = snapshot.opacities.get(material.uuid);
+    const opacity = opacities.get(material.uuid);
+    if (opacity !== undefined) material.opacity = opacity;
   };
   root.traverse((node) => {
-    const saved = snapshot.nodes.get(node.uuid);
+    const saved = nodes.get(node.uuid);
     if (!saved) return;
     node.position.copy(saved.position);
     node.quaternion.copy(saved.quaternion);
     node.scale.copy(saved.scale);
-    eachMaterial(node, put);
+    if (node.material) eachMaterial(node, put);
   });
   if (updateWorld) root.updateMatrixWorld(true);
 }

@@ -32,31 +32,25 @@ function at4(q, rest, offset) {
   return Object.is(q.x, rest[offset]) && Object.is(q.y, rest[offset + 1]) && Object.is(q.z, rest[offset + 2]) && Object.is(q.w, rest[offset + 3]);
 }
 
+// Plain loops with the property names written out: over tens of thousands of nodes of many
+// classes, reading `node[field]` by a computed name took most of the time.
 function watch(nodes) {
-  return CHANNELS.map(({ field, size, Track }) => {
-    const refs = nodes.map((node) => node[field]);
-    const rest = new Float64Array(nodes.length * size);
-    const read = size === 4 ? read4 : read3;
-    refs.forEach((value, i) => read(rest, i * size, value));
+  const positions = new Array(nodes.length);
+  const quaternions = new Array(nodes.length);
+  const scales = new Array(nodes.length);
+  for (let i = 0; i < nodes.length; i += 1) {
+    const node = nodes[i];
+    positions[i] = node.position;
+    quaternions[i] = node.quaternion;
+    scales[i] = node.scale;
+  }
+  return [positions, quaternions, scales].map((refs, c) => {
+    const { field, size, Track } = CHANNELS[c];
+    const rest = new Float64Array(refs.length * size);
+    if (size === 4) for (let i = 0; i < refs.length; i += 1) read4(rest, i * 4, refs[i]);
+    else for (let i = 0; i < refs.length; i += 1) read3(rest, i * 3, refs[i]);
     return { field, size, Track, refs, rest, keys: null };
   });
-}
-
-// Flags every node one of whose channels has left its rest value; gives whether any is flagged.
-function flagMoved({ size, refs, rest }, moved) {
-  const at = size === 4 ? at4 : at3;
-  for (let i = 0; i < refs.length; i += 1) if (moved[i] === 0 && !at(refs[i], rest, i * size)) moved[i] = 1;
-}
-
-// Watches the nodes while `run` poses them, and gives the ones that moved at some point where
-// `run` calls its `check`.
-export function nodesMovedWhile(nodes, run) {
-  const channels = watch(nodes);
-  const moved = new Uint8Array(nodes.length);
-  run(() => {
-    for (const channel of channels) flagMoved(channel, moved);
-  });
-  return nodes.filter((_, i) => moved[i] === 1);
 }
 
 function recordChannel(channel, k, keyCount) {
@@ -86,6 +80,10 @@ export function createRecorder(nodes, keyCount) {
   return {
     record(k) {
       for (const channel of channels) recordChannel(channel, k, keyCount);
+    },
+    // The nodes one of whose channels left its rest value at some sample.
+    moved() {
+      return nodes.filter((_, i) => channels.some(({ keys }) => keys[i] !== null));
     },
     // Tracks node by node, position, quaternion and scale each: `keysFor` (keys or null, the
     // value size, a function giving the rest value) gives the keys to write, or nothing.

@@ -7,22 +7,23 @@
 // for byte, once every clip is processed: joining tens of thousands of parts took longer than
 // writing them.
 
-// The bits themselves are compared: a -0 and a 0, or two NaNs, are told apart as they are
-// written. A hash of them finds the candidates.
-function bitsOf(attribute) {
-  const { array } = attribute;
-  return array instanceof Float32Array ? new Uint32Array(array.buffer, array.byteOffset, array.length) : null;
-}
+// Values are compared with Object.is, so a -0 and a 0 are told apart as they are written (a NaN
+// is never written: such tracks are dropped). A hash of their bits finds the candidates.
+const scratch = new Float32Array(1);
+const scratchBits = new Uint32Array(scratch.buffer);
 
-function hashOf(bits, itemSize) {
+function hashOf(array, itemSize) {
   let hash = (2166136261 ^ itemSize) >>> 0;
-  for (let i = 0; i < bits.length; i += 1) hash = Math.imul(hash ^ bits[i], 16777619);
-  return `${itemSize}:${bits.length}:${hash >>> 0}`;
+  for (let i = 0; i < array.length; i += 1) {
+    scratch[0] = array[i];
+    hash = Math.imul(hash ^ scratchBits[0], 16777619);
+  }
+  return `${itemSize}:${array.length}:${hash >>> 0}`;
 }
 
-function sameBits(a, b) {
+function sameValues(a, b) {
   if (a.length !== b.length) return false;
-  for (let i = 0; i < a.length; i += 1) if (a[i] !== b[i]) return false;
+  for (let i = 0; i < a.length; i += 1) if (!Object.is(a[i], b[i])) return false;
   return true;
 }
 
@@ -55,15 +56,16 @@ function compactWriting(writer) {
     }
   };
   writer.processAccessor = function (attribute, geometry, start, count) {
-    const bits = inAnimation && geometry === undefined && start === undefined && count === undefined ? bitsOf(attribute) : null;
-    if (bits === null) return processAccessor.call(this, attribute, geometry, start, count);
-    const key = hashOf(bits, attribute.itemSize);
+    const shared = inAnimation && geometry === undefined && start === undefined && count === undefined && attribute.array instanceof Float32Array;
+    if (!shared) return processAccessor.call(this, attribute, geometry, start, count);
+    const { array, itemSize } = attribute;
+    const key = hashOf(array, itemSize);
     const candidates = written.get(key) ?? [];
-    const match = candidates.find((candidate) => sameBits(candidate.bits, bits));
+    const match = candidates.find((candidate) => sameValues(candidate.array, array));
     if (match) return match.index;
     const index = processAccessor.call(this, attribute);
     // A copy: the exporter's clip is a clone that is dropped afterwards, but nothing promises it.
-    candidates.push({ bits: bits.slice(), index });
+    candidates.push({ array: array.slice(), index });
     written.set(key, candidates);
     return index;
   };
