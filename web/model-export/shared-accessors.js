@@ -43,6 +43,7 @@ function joinParts(parts) {
 
 // Only the writer made for this parse is changed; other parses keep three.js's own ways.
 function compactWriting(writer) {
+  if (typeof writer.processAccessor !== 'function' || typeof writer.processAnimation !== 'function') return {};
   const processAccessor = writer.processAccessor;
   const processAnimation = writer.processAnimation;
   const written = new Map();
