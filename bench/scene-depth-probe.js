@@ -85,9 +85,31 @@ export const jsonWalks = {
   'JSON.parse': (text) => JSON.parse(text),
 };
 
-// Depths in objects (scene walks) and in layer records (JSON: a record and its array each nest).
+// The assembler's own build, one recursion a level, with the depth limit out of the way (a start
+// depth of -Infinity never reaches it). Each level is a ring, as a figure's layers draw.
+function assemblerBuild(ArcanixAssembler) {
+  return (layer) => {
+    const assembler = new ArcanixAssembler();
+    const theme = assembler._resolveLayerTheme(null, null);
+    assembler._buildLayerObjects(layer, theme, { maskRenderOrder: 0, contentRenderOrder: 0, activeMaskRef: 0 }, -Infinity);
+  };
+}
+
+function ringChain(depth) {
+  let record = { id: `r${depth}`, type: 'Ring', style: 'Band', params: {}, animation: { rotateSpeed: 0.1 }, children: [] };
+  for (let level = depth - 1; level >= 1; level -= 1) {
+    record = { id: `r${level}`, type: 'Ring', style: 'Band', params: {}, animation: { rotateSpeed: 0.1 }, children: [record] };
+  }
+  return record;
+}
+
+// Depths in objects (scene walks), in layers (the assembler) and in layer records (JSON: a
+// record and its array each nest). `context.ArcanixAssembler` adds the assembler's build.
 export async function measureDepths(context, ceiling = 1 << 17) {
   const results = {};
+  if (context.ArcanixAssembler) {
+    results['ArcanixAssembler build (layers)'] = await deepestPassing(assemblerBuild(context.ArcanixAssembler), ringChain, 1 << 15);
+  }
   for (const [name, walk] of Object.entries(sceneWalks(context))) {
     results[name] = await deepestPassing(walk, (depth) => objectChain(context.THREE, depth), ceiling);
   }

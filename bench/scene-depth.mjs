@@ -7,7 +7,7 @@
 import { execFileSync } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
 import { launchBrowser, openPage, startServer } from '../test/support/browser.js';
-const MAX_LAYER_DEPTH = 1;
+import { MAX_LAYER_DEPTH } from '../web/assembler/index.js';
 
 // V8 with only its interpreter.
 const INTERPRETED = ['--no-opt', '--no-maglev', '--no-sparkplug'];
@@ -17,7 +17,8 @@ async function inNode() {
   const { GLTFExporter } = await import('three/addons/exporters/GLTFExporter.js');
   await import('../test/model-export/glb-support.js');
   const { measureDepths } = await import('./scene-depth-probe.js');
-  return measureDepths({ THREE, GLTFExporter });
+  const { ArcanixAssembler } = await import('../web/assembler/index.js');
+  return measureDepths({ THREE, GLTFExporter, ArcanixAssembler });
 }
 
 function nodeProcess(flags) {
@@ -62,7 +63,7 @@ if (process.argv.includes('--probe')) {
   );
   const shallowest = Math.min(...sceneDepths);
   console.log(
-    `\nshallowest scene walk: ${shallowest} objects; the assembler builds ${MAX_LAYER_DEPTH} levels of layers ` +
+    `\nshallowest walk over a figure: ${shallowest} levels; figures are built ${MAX_LAYER_DEPTH} levels deep ` +
       `(${(shallowest / MAX_LAYER_DEPTH).toFixed(2)} times fewer)`,
   );
 }
