@@ -1,11 +1,12 @@
 // How deep a layer tree the assembly builds. Each level of layers is one level of objects in the
 // scene graph, and the assembler's build, three.js's own walks over the graph (the matrix update,
 // traverse and the release, the renderer's projection, the bounding boxes, the GLB exporter) and
-// their callers all recurse once per level. Measured here (bench/scene-depth.mjs), the shallowest
-// of them gives out at about 2,200 levels: the assembler's own build in Chromium before V8 has
-// compiled it, then the renderer's projection at about 3,700 objects; the editor's controls make
-// trees a few levels deep and the deepest document it keeps whole is 1,000 levels. Layers below
-// the limit are skipped, each subtree with one error line, and the rest of the figure is built.
+// the callers of each recurse once a level. Measured here (bench/scene-depth.mjs, Node and
+// headless Chromium, V8 compiling and interpreting only), the shallowest is the assembler's own
+// build, at 2,000 to 2,170 levels; of three.js's walks the renderer's projection gives out first,
+// at 3,760 objects, then the GLB exporter at 4,096. The editor's controls make trees a few levels
+// deep, and files of 1,000 levels must build whole. Layers below the limit are skipped, each
+// subtree with one error line, and the rest of the figure is built.
 import { isRecord } from './values.js';
 
 export const MAX_LAYER_DEPTH = 1200;
