@@ -71,8 +71,13 @@ function chainBesideRing(depth) {
 
 const utf8Length = (text) => Buffer.byteLength(text, 'utf8');
 
-for (const depth of [6000, 60000]) {
-  test(`a ${depth.toLocaleString('en')}-level chain beside a ring: the ring draws, Export JSON gives a file that imports back the same, and library Save keeps it or names the storage`, async () => {
+// The 60,000-level document takes 3.8 million characters: Chromium's storage holds its autosave,
+// but not a library entry beside it, and says so; the 6,000-level one fits.
+for (const [depth, librarySave] of [
+  [6000, 'kept'],
+  [60000, 'refused by the storage'],
+]) {
+  test(`a ${depth.toLocaleString('en')}-level chain beside a ring: the ring draws, Export JSON gives a file that imports back the same, library Save is ${librarySave}`, async () => {
     const source = chainBesideRing(depth);
     const expected = toJsonText(normalizeConfigArcanixs(jsonCopy(source)));
     const page = await openEditor();
@@ -96,13 +101,14 @@ for (const depth of [6000, 60000]) {
     assert.equal(text, expected, 'the document whole, without indent');
     assert.deepEqual(page.dialogs, []);
 
-    // Library Save keeps the document, or says the storage refused it when it did.
+    // Library Save keeps the document, or says that the storage refused it, and the console why.
     await page.click('#library-save-btn');
     for (let waited = 0; page.dialogs.length === 0 && waited < 30000; waited += 100) {
       if (await page.evaluate(() => localStorage.getItem('arcanix-library') !== null)) break;
       await page.waitForTimeout(100);
     }
     const stored = await page.evaluate(() => localStorage.getItem('arcanix-library'));
+    assert.equal(stored !== null, librarySave === 'kept', page.dialogs.join('\n'));
     if (stored !== null) {
       assert.deepEqual(page.dialogs, []);
       const [entry] = JSON.parse(stored);
