@@ -67,7 +67,6 @@ Result<int> run_application(AppBuilder builder, const AppContext& context) {
       CallerWindow{config->label, nullptr},
       nullptr,
       std::move(invoke_token),
-      {},
   };
   WebStack web = create_web_stack(context, scripts, &bridge);
 

@@ -45,6 +45,7 @@ export function runShell(
     wrapper = [],
     timeout = LAUNCH_TIMEOUT,
     firstPicture,
+    env = {},
   } = {},
 ) {
   const args = [];
@@ -68,7 +69,7 @@ export function runShell(
       : spawnSync('sh', ['-c', `ulimit -s ${stackKiB} && exec "$@"`, 'sh', 'xvfb-run', ...xvfbArgs(), ...wrapper, launcher, ...args], {
           encoding: 'utf8',
           timeout,
-          env: userEnv(home),
+          env: { ...userEnv(home), ...env },
         });
     // A display server that failed to start is tried again.
     if (!run.stderr.includes('Xvfb failed to start')) break;
@@ -179,14 +180,17 @@ export function windowDriver(caseName) {
       const step = () => (n-- <= 0 ? done() : requestAnimationFrame(step));
       requestAnimationFrame(step);
     });
+    // The driver answers with a rejection whose text is "done" or what failed.
+    const drive = (request) => window.webkit.messageHandlers.e2eWindow.postMessage(request).then(
+      () => {}, (error) => { if (error?.message !== 'done') throw error; });
     const picture = async (name) => {
       await frames(3);
       const path = ${JSON.stringify(prefix)} + '-' + name + '.png';
-      await window.webkit.messageHandlers.e2eWindow.postMessage({ picture: path });
+      await drive({ picture: path });
       return path;
     };
-    const press = (points) => window.webkit.messageHandlers.e2eWindow.postMessage({ click: points });
-    const moveTo = (x, y) => window.webkit.messageHandlers.e2eWindow.postMessage({ move: [[Math.round(x), Math.round(y)]] });
+    const press = (points) => drive({ click: points });
+    const moveTo = (x, y) => drive({ move: [[Math.round(x), Math.round(y)]] });
     // The element a real press at (x, y) reaches, or null: pressed, then the header's title as a
     // mark, since a press the page never sees (a scroll bar's) leaves no event to wait for.
     const pressedAt = async (x, y) => {

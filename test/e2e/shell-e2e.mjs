@@ -98,6 +98,42 @@ function memoryLine(what, run) {
 const home = mkdtempSync(join(tmpdir(), 'lumivex-e2e-'));
 const runShell = (options) => runLauncher(launcher, home, options);
 
+// What WebKit alone spends in the shell's process on a POST of `size` bytes to the invoke
+// address: one without the bridge's token, which the shell refuses before reading its body.
+// A run of its own, so that it has its own peak; answers the rise in KiB.
+function postedBaseline(size) {
+  const run = checked(runShell({
+    script: `
+      const body = new Uint8Array(${size}).fill(91);
+      const answer = await fetch('lumivex://localhost/__lumivex/invoke', { method: 'POST', body })
+        .then((response) => response.text());
+      return { answer: JSON.parse(answer) };`,
+  }));
+  assert.deepEqual(run.result.answer, { error: 'invalid command message' });
+  return memoryLine(`a POST of ${size >> 20} MiB the shell does not read`, run);
+}
+
+// A run of the program's own process under valgrind's memcheck, with JavaScriptCore's allocator
+// replaced by the system's (Malloc=1): the engine's own allocator hides its frees from memcheck.
+// Answers the run and the reports of invalid reads, writes and frees that name the engine,
+// WebKit or the shell (the loader's own false reports name none of them).
+function memchecked(options) {
+  const valgrind = process.env.LUMIVEX_VALGRIND;
+  assert.ok(valgrind, 'LUMIVEX_VALGRIND names the memory checker');
+  const run = checked(runShell({
+    timeout: 600000,
+    ...options,
+    wrapper: [valgrind, '--error-limit=no', '--undef-value-errors=no', '--leak-check=no', `--log-file=${join(home, 'memcheck.%p.log')}`],
+    env: { Malloc: '1' },
+  }));
+  const reports = readdirSync(home)
+    .filter((name) => name.startsWith('memcheck.'))
+    .flatMap((name) => readFileSync(join(home, name), 'utf8').split(/^==\d+== $/m))
+    .filter((block) => /^==\d+== (Invalid|Mismatched)/m.test(block))
+    .filter((block) => /javascriptcore|webkit|lumivex/i.test(block));
+  return { run, reports };
+}
+
 const cases = {
   'page-is-served-from-the-embedded-assets'() {
     const run = checked(runShell({
@@ -314,27 +350,92 @@ const cases = {
   },
 
   'late-dialog-answers-touch-no-freed-memory'() {
-    // Under a memory checker: the program's own process, where the answers are built.
-    const valgrind = process.env.LUMIVEX_VALGRIND;
-    assert.ok(valgrind, 'LUMIVEX_VALGRIND names the memory checker');
     const text = join(home, 'late.json');
-    const run = checked(runShell({
-      wrapper: [valgrind, '--error-limit=no', '--undef-value-errors=no', '--leak-check=no', `--log-file=${join(home, 'memcheck.%p.log')}`],
-      timeout: 600000,
+    const { run, reports } = memchecked({
       dialogs: ['after 12000 accept', `after 12000 path ${text}`],
       script: `${settle}
         const accepted = await confirm('keep going?');
         const path = await window.__lumivexBridge.invoke('plugin:dialog|save', { options: { defaultPath: 'late.json' } });
         return { accepted, saved: await settle('save_text_file', { path, content: 'late' }) };`,
-    }));
+    });
     assert.deepEqual(run.result, { accepted: true, saved: { ok: null } });
     assert.equal(readFileSync(text, 'utf8'), 'late');
-    // Each report is a block of lines; the loader's own false reports name neither library.
-    const reports = readdirSync(home)
-      .filter((name) => name.startsWith('memcheck.'))
-      .flatMap((name) => readFileSync(join(home, name), 'utf8').split(/^==\d+== $/m))
-      .filter((block) => /^==\d+== (Invalid|Mismatched)/m.test(block))
-      .filter((block) => /javascriptcore|webkit|lumivex/i.test(block));
+    assert.deepEqual(reports, []);
+  },
+
+  'a-long-session-of-late-dialogs-touches-no-freed-memory'() {
+    // What an hour of use does to the shell, compressed: every kind of dialog answered after a
+    // user's pause, exports, library actions, title changes and idle gaps long enough for WebKit
+    // to release the script contexts it made for earlier messages.
+    const folder = join(home, 'session');
+    mkdirSync(folder);
+    const image = (i) => join(folder, `figure-${i}.png`);
+    const opened = join(folder, 'opened.json');
+    writeFileSync(opened, JSON.stringify({ arcanixs: [] }));
+    const rounds = 3;
+    const dialogs = [];
+    for (let i = 0; i < rounds; i += 1) dialogs.push('after 20000 accept', `after 12000 path ${image(i)}`);
+    dialogs.push(`after 15000 path ${join(folder, 'figure.glb')}`, `after 17000 path ${opened}`,
+      'after 15000 accept', 'after 16000 cancel', 'after 18000 accept', `after 20000 path ${join(folder, 'late.txt')}`);
+    const { run, reports } = memchecked({
+      timeout: 1500000,
+      dialogs,
+      script: `${startedEditor}${settle}
+        const pause = (ms) => new Promise((done) => setTimeout(done, ms));
+        const { state } = window.__lumivex;
+        const bridge = window.__lumivexBridge;
+        const titles = [];
+        for (let i = 0; i < ${rounds}; i += 1) {
+          for (const title of ['one', 'two', 'three']) {
+            titles.push(await settle('plugin:window|set_title', { label: 'main', value: title + ' ' + i }));
+          }
+          titles.push(await confirm('keep going?'));
+          await state.exportPNG();
+          await pause(12000);
+          titles.push(await settle('save_text_file', { path: ${JSON.stringify(folder)} + '/round-' + i + '.txt', content: 'round ' + i }));
+        }
+        await state.exportGLB();
+        await pause(10000);
+        const read = await bridge.invoke('plugin:dialog|open', { options: { filters: [] } })
+          .then((path) => bridge.invoke('read_text_file', { path }));
+        const message = await settle('plugin:dialog|message', { message: 'a message', title: 'note' });
+        const asked = await settle('plugin:dialog|ask', { message: 'replace it?', title: 'question' });
+        // The library: save, duplicate, rename, and a delete confirmed after a pause.
+        const library = () => [...document.querySelectorAll('.library-item')];
+        document.getElementById('library-save-btn').click();
+        library()[0].querySelectorAll('button')[1].click();
+        await pause(10000);
+        library()[0].querySelectorAll('button')[0].click();
+        const input = document.querySelector('.library-item-name-input');
+        input.value = 'renamed';
+        input.dispatchEvent(new Event('blur'));
+        const rows = library().length;
+        library()[1].querySelectorAll('button')[2].click();
+        for (let i = 0; i < 400 && library().length === rows; i += 1) await pause(100);
+        const names = library().map((row) => row.querySelector('.library-item-name').textContent);
+        const path = await bridge.invoke('plugin:dialog|save', { options: { defaultPath: 'late.txt' } });
+        await pause(10000);
+        const saved = await settle('save_text_file', { path, content: 'late' });
+        return { titles, read, message, asked, rows, names, saved };`,
+    });
+    assert.deepEqual(run.dialogs.map((d) => d.dialog), [
+      ...Array.from({ length: rounds }, () => ['confirm', 'save']).flat(),
+      'save', 'open', 'message', 'ask', 'confirm', 'save',
+    ]);
+    const { titles, read, message, asked, rows, names, saved } = run.result;
+    assert.equal(titles.length, rounds * 5);
+    assert.ok(titles.every((answer) => answer === true || answer.ok === null), JSON.stringify(titles));
+    assert.equal(read, JSON.stringify({ arcanixs: [] }));
+    assert.deepEqual([message, asked], [{ ok: null }, { ok: false }]);
+    assert.equal(rows, 2);
+    assert.equal(names.length, 1);
+    assert.deepEqual(saved, { ok: null });
+    for (let i = 0; i < rounds; i += 1) {
+      assert.deepEqual([...readFileSync(image(i)).subarray(0, 4)], [137, 80, 78, 71]);
+      assert.equal(readFileSync(join(folder, `round-${i}.txt`), 'utf8'), `round ${i}`);
+    }
+    assert.equal(readFileSync(join(folder, 'figure.glb')).subarray(0, 4).toString('latin1'), 'glTF');
+    assert.equal(readFileSync(join(folder, 'late.txt'), 'utf8'), 'late');
     assert.deepEqual(reports, []);
   },
 
@@ -346,8 +447,10 @@ const cases = {
         const deep = '['.repeat(70000) + ']'.repeat(70000);
         const text = '{"cmd":"save_text_file","args":{"path":' + JSON.stringify(${JSON.stringify(path)}) +
           ',"content":' + deep + '}}';
-        const bare = JSON.parse(await handler.postMessage(text));
-        const object = JSON.parse(await handler.postMessage({ message: text, bytes: [] }));
+        // The shell's answer is the text of the reply's rejection.
+        const answered = (reply) => reply.then(() => 'resolved', (error) => JSON.parse(error.message));
+        const bare = await answered(handler.postMessage(text));
+        const object = await answered(handler.postMessage({ message: text, bytes: [] }));
         // POSTs to the invoke address without the bridge's token: the deep text framed as the
         // bridge frames it, and bodies WebKit would crash reading (Blobs).
         const address = 'lumivex://localhost/__lumivex/invoke';
@@ -399,21 +502,30 @@ const cases = {
   },
 
   'a-message-nested-past-the-limit-costs-the-shell-little-memory'() {
-    // 128 MiB of "[" posted as a script message: the shell's peak while it answers.
+    // 128 MiB of "[" posted as a script message, to the shell and, in a run of its own, to a
+    // handler that answers without reading it: the difference of their peaks is the shell's own
+    // share. WebKit's copies of a message (the one it received, the string it made of it) are
+    // in both.
     const size = 128 << 20;
-    const run = checked(runShell({
+    const post = (handler) => checked(runShell({
       script: `
         const deep = '['.repeat(${size});
         const started = performance.now();
-        const answer = JSON.parse(await window.webkit.messageHandlers.lumivex.postMessage(deep));
+        const answer = await window.webkit.messageHandlers.${handler}.postMessage(deep)
+          .then(() => 'resolved', (error) => error.message);
         return { answer, ms: Math.round(performance.now() - started) };`,
     }));
-    const raised = memoryLine('128 MiB of "[" as a script message', run);
-    assert.deepEqual(run.result.answer, { error: 'invalid command message' });
-    // The parse costs nothing, and the text is looked at where WebKit put it: what is left are
-    // WebKit's own copies of a script message (about three and a third). It was fourteen times
-    // the text, then four.
-    assert.ok(raised * 1024 < 3.75 * size, `the peak rose by ${Math.round(raised / 1024)} MiB`);
+    const shell = post('lumivex');
+    const shellRaised = memoryLine('128 MiB of "[" as a script message', shell);
+    const discarded = post('e2eDiscard');
+    const discardRaised = memoryLine('the same message to a handler that does not read it', discarded);
+    assert.deepEqual(JSON.parse(shell.result.answer), { error: 'invalid command message' });
+    assert.equal(discarded.result.answer, 'discarded');
+    // The shell refuses a message longer than the bridge ever posts before copying its text out
+    // of WebKit: nothing of it is the shell's. A copy would be the message's size again.
+    const share = shellRaised - discardRaised;
+    console.log(`the shell's own share: ${Math.round(share / 1024)} MiB`);
+    assert.ok(share * 1024 < size / 4, `the shell's own share was ${Math.round(share / 1024)} MiB`);
   },
 
   'a-large-command-through-the-bridge-costs-the-shell-about-its-size'() {
@@ -454,12 +566,16 @@ const cases = {
     assert.equal(readFileSync(`${path}.small`, 'utf8'), 'small');
     rmSync(path);
     // A large text goes as a POST body that the shell parses as it reads it, refusing a text
-    // nested past the limit in its first piece. The peak holds WebKit's two copies of the body
-    // (what it received and the stream it made of it), and for the save the parsed string with
-    // the parser's buffers (three times the string). As a script message the nested text cost
-    // three and a half times its size and the save six.
-    assert.ok(deepRaised * 1024 < 2.25 * size, `nested: the peak rose by ${Math.round(deepRaised / 1024)} MiB`);
-    assert.ok(savedRaised * 1024 < 5.5 * size, `saved: the peak rose by ${Math.round(savedRaised / 1024)} MiB`);
+    // nested past the limit in its first piece.
+    // Measured against a POST of the same size that the shell does not read, which holds WebKit's
+    // two copies of what it received: the shell's own share is nothing for the nested text, and
+    // for the save the parsed string with the parser's buffers (three times the string).
+    const baseline = postedBaseline(size + 64);
+    const deepShare = deepRaised - baseline;
+    const savedShare = savedRaised - baseline;
+    console.log(`the shell's own share: nested ${Math.round(deepShare / 1024)} MiB, saved ${Math.round(savedShare / 1024)} MiB`);
+    assert.ok(deepShare * 1024 < size / 4, `nested: the shell's share was ${Math.round(deepShare / 1024)} MiB`);
+    assert.ok(savedShare * 1024 < 3.5 * size, `saved: the shell's share was ${Math.round(savedShare / 1024)} MiB`);
   },
 
   'a-large-byte-save-costs-the-shell-about-its-size'() {
@@ -481,9 +597,11 @@ const cases = {
     assert.equal(written.length, size);
     assert.equal(written[4096 * 300], 300 & 255);
     rmSync(path);
-    // The shell reads the body once into the array it saves; WebKit holds two more copies while
-    // the request lasts, and gives them back seconds later. It was four in all.
-    assert.ok(raised * 1024 < 3.5 * size, `the peak rose by ${mib(raised)} MiB`);
+    // The shell reads the body once into the array it saves; WebKit's two copies of what it
+    // received are in the baseline, a POST of the same size the shell does not read.
+    const share = raised - postedBaseline(size + 64);
+    console.log(`the shell's own share: ${mib(share)} MiB`);
+    assert.ok(share * 1024 < 1.5 * size, `the shell's share was ${mib(share)} MiB`);
   },
 
   'a-lone-surrogate-in-a-command-becomes-a-replacement-character'() {
