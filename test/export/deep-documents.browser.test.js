@@ -95,6 +95,14 @@ for (const [depth, librarySave] of [
     assert.equal(page.errors.length, 1, page.errors.join('\n'));
     assert.match(page.errors[0], new RegExp(`^\\[ArcanixAssembler\\] Error creating layer c${MAX_LAYER_DEPTH}: `));
 
+    // The images and the model are made of the figure as built.
+    if (depth === 6000) {
+      const png = await download(page, 'png', ja.exportPng);
+      assert.deepEqual([...png.bytes.subarray(1, 4)], [0x50, 0x4e, 0x47], 'a PNG');
+      const glb = await download(page, '3d', ja.exportGlb);
+      assert.equal(glb.bytes.subarray(0, 4).toString('latin1'), 'glTF');
+    }
+
     const exported = await download(page, 'project', ja.exportJson);
     assert.equal(exported.name, `arcanix_deep ${depth}.json`);
     const text = exported.bytes.toString('utf8');
