@@ -18,15 +18,7 @@ import {
 import { MOVING_ENTRANCES, applyEasing, makeDeploy, makeDrawOn, makeFadeIn, makeMove, makeOrbit } from './entrances.js';
 import { chargeParts, copiesRefusal, createBudget, refuseBeyondLeast, refuseWhenSpent, repeatRefusal, usage } from './budget.js';
 import { leastOutput } from './least-output.js';
-
-function hasMaskLayer(layers) {
-  if (!Array.isArray(layers)) return false;
-  return layers.some(
-    (layer) =>
-      isRecord(layer) &&
-      ((layer.type === 'Effect' && layer.style === 'MaskCircle') || hasMaskLayer(layer.children)),
-  );
-}
+import { containsMaskLayer, depthRefusal } from './depth.js';
 
 export class ArcanixAssembler {
   constructor() {
@@ -73,12 +65,18 @@ export class ArcanixAssembler {
     return root;
   }
 
-  _buildLayerObjects(layer, parentTheme, maskContext) {
+  // `depth`: the layer's level in the tree, 1 for a top-level layer.
+  _buildLayerObjects(layer, parentTheme, maskContext, depth = 1) {
     if (!isRecord(layer) || layer.visible === false) return [];
+    const tooDeep = depthRefusal(depth);
+    if (tooDeep) {
+      this._reportSkipped(layer, tooDeep);
+      return [];
+    }
     const repeat = recordOrNull(layer.repeat);
     const repeated = repeat !== null && Number.isFinite(repeat.count) && repeat.count > 1;
     const copies = repeated ? repeat.count : 1;
-    const refusal = repeated ? repeatRefusal(this._budget, layer, copies) : null;
+    const refusal = repeated ? repeatRefusal(this._budget, layer, copies, depth) : null;
     if (refusal) {
       this._reportSkipped(layer, refusal);
       return [];
@@ -122,7 +120,7 @@ export class ArcanixAssembler {
       if (animation) this._registerAnimation(object, animation, theme.speed);
 
       for (const child of children) {
-        for (const childObject of this._buildLayerObjects(child, theme, maskContext)) {
+        for (const childObject of this._buildLayerObjects(child, theme, maskContext, depth + 1)) {
           childObject._isLayerRoot = true;
           object.add(childObject);
         }
@@ -143,7 +141,7 @@ export class ArcanixAssembler {
         if (animation.expandFadeEnabled === true) this._registerExpandFadeAnimation(object, animation, theme.speed);
       }
       if (background && background.enabled === true) {
-        const radius = this._computeMaxChildRadius(layer.children) + 0.05;
+        const radius = this._computeMaxChildRadius(layer.children, depth + 1) + 0.05;
         object.add(this._createCircleBackgroundMesh(background, radius));
       }
       objects.push(object);
@@ -172,7 +170,7 @@ export class ArcanixAssembler {
   }
 
   _containsMaskLayer(layers) {
-    return hasMaskLayer(layers);
+    return containsMaskLayer(layers);
   }
 
   _applyTransform(object, transform) {
@@ -225,8 +223,8 @@ export class ArcanixAssembler {
     applyThemeOpacity(object, opacity);
   }
 
-  _computeMaxChildRadius(layers) {
-    return computeMaxChildRadius(layers);
+  _computeMaxChildRadius(layers, depth) {
+    return computeMaxChildRadius(layers, depth);
   }
 
   _createCircleBackgroundMesh(background, radius) {
