@@ -18,6 +18,11 @@ import {
 import { MOVING_ENTRANCES, applyEasing, makeDeploy, makeDrawOn, makeFadeIn, makeMove, makeOrbit } from './entrances.js';
 import { chargeParts, copiesRefusal, createBudget, refuseBeyondLeast, refuseWhenSpent, repeatRefusal, usage } from './budget.js';
 import { leastOutput } from './least-output.js';
+import { keepParts, shareParts } from './shared-parts.js';
+
+// Builders whose every call draws anew (the particles take random places), so copies cannot
+// share, and the empty circle, which has nothing to share.
+const UNSHARED_KEYS = new Set(['Group_Container', 'Effect_Particles']);
 
 function hasMaskLayer(layers) {
   if (!Array.isArray(layers)) return false;
@@ -36,6 +41,10 @@ export class ArcanixAssembler {
     // Opacities from before a circle's fade-in zeroed them, so later readers keep a real base.
     this._preFadeOpacity = new WeakMap();
     this._budget = createBudget();
+    // During an assembly: the builder's object of each layer built more than once, which its
+    // further copies share (see shared-parts.js), and the materials given their theme opacity.
+    this._kept = new Map();
+    this._themed = new WeakSet();
   }
 
   _reportSkipped(layer, error) {
@@ -50,6 +59,8 @@ export class ArcanixAssembler {
     this.config = config;
     this._preFadeOpacity = new WeakMap();
     this._budget = createBudget();
+    this._kept = new Map();
+    this._themed = new WeakSet();
 
     const rootTheme = this._resolveLayerTheme(isRecord(config) ? config : null, null);
     const activeMaskRef = this._containsMaskLayer(layers) ? 1 : 0;
@@ -57,6 +68,7 @@ export class ArcanixAssembler {
     for (const layer of layers) {
       for (const object of this._buildLayerObjects(layer, rootTheme, maskContext)) root.add(object);
     }
+    this._kept = new Map();
     const timeScale = () => {
       const speed = isRecord(this.config) ? this.config.speed : undefined;
       return isNumber(speed) && speed !== 0 ? speed : 1;
@@ -73,7 +85,8 @@ export class ArcanixAssembler {
     return root;
   }
 
-  _buildLayerObjects(layer, parentTheme, maskContext) {
+  // `builtAgain`: an enclosing layer is repeated, so this one is built for each of its copies.
+  _buildLayerObjects(layer, parentTheme, maskContext, builtAgain = false) {
     if (!isRecord(layer) || layer.visible === false) return [];
     const repeat = recordOrNull(layer.repeat);
     const repeated = repeat !== null && Number.isFinite(repeat.count) && repeat.count > 1;
@@ -113,7 +126,7 @@ export class ArcanixAssembler {
           return [];
         }
       }
-      const object = this._createLayerObject(layer, theme);
+      const object = this._createLayerObject(layer, theme, builtAgain || copies > 1);
       if (!object) continue;
       this._applyTransform(object, layer.transform);
       if (repeated) this._applyRepeatTransform(object, repeat, i, copies);
@@ -122,7 +135,7 @@ export class ArcanixAssembler {
       if (animation) this._registerAnimation(object, animation, theme.speed);
 
       for (const child of children) {
-        for (const childObject of this._buildLayerObjects(child, theme, maskContext)) {
+        for (const childObject of this._buildLayerObjects(child, theme, maskContext, builtAgain || copies > 1)) {
           childObject._isLayerRoot = true;
           object.add(childObject);
         }
@@ -183,7 +196,8 @@ export class ArcanixAssembler {
     applyRepeatTransform(object, repeat, index, count);
   }
 
-  _createLayerObject(layer, theme) {
+  // `share`: the layer is built more than once, and its copies may share geometries and materials.
+  _createLayerObject(layer, theme, share = false) {
     const key = `${layer.type}_${layer.style}`;
     const builder = Object.hasOwn(COMPONENT_FACTORIES, key) ? COMPONENT_FACTORIES[key] : undefined;
     if (typeof builder !== 'function') {
@@ -195,9 +209,19 @@ export class ArcanixAssembler {
       const params = recordOrEmpty(layer.params);
       refuseWhenSpent(this._budget);
       refuseBeyondLeast(this._budget, leastOutput(key, params));
+      // A record placed twice in a tree could sit under two themes: its copies share only
+      // under the theme they were built with.
+      const look = `${colour.r} ${colour.g} ${colour.b} ${theme.opacity}`;
+      const kept = this._kept.get(layer);
+      if (kept && kept.look === look) {
+        const copy = shareParts(kept.object);
+        chargeParts(this._budget, copy);
+        return copy;
+      }
       const object = this._invokeFactory(builder, key, params, colour);
       if (!object || !object.isObject3D) return null;
       chargeParts(this._budget, object);
+      if (share && !UNSHARED_KEYS.has(key)) this._kept.set(layer, { look, object: keepParts(object) });
       return object;
     } catch (error) {
       this._reportSkipped(layer, error);
@@ -222,7 +246,7 @@ export class ArcanixAssembler {
   }
 
   _applyThemeOpacity(object, opacity) {
-    applyThemeOpacity(object, opacity);
+    applyThemeOpacity(object, opacity, this._themed);
   }
 
   _computeMaxChildRadius(layers) {

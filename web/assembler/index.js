@@ -2,3 +2,4 @@ export { ArcanixAssembler } from './assembler.js';
 export { resetAnimState } from './anim-state.js';
 export { ASSEMBLY_BUDGET } from './budget.js';
 export { applyEasing } from './entrances.js';
+export { releaseUse } from './shared-parts.js';
