@@ -1,4 +1,4 @@
-// Captures every built-in preset as the image exports do (top view opaque, top view boosted on a
+// Captures every built-in preset (and a document of filled polygons) as the image exports do (top view opaque, top view boosted on a
 // transparent background, side view transparent) and writes them to a folder, or compares two
 // such folders pixel for pixel: for checking that a change draws every preset as before.
 // Run: node bench/preset-captures.mjs write FOLDER   |   node bench/preset-captures.mjs compare A B

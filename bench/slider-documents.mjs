@@ -2,7 +2,8 @@
 // Chromium, software WebGL): assembly, release (with the garbage collection it leaves) and the
 // first frame, each as a ratio to the densest built-in preset in the same run, the first frame
 // also against a steady one, and the memory of the page's and the GPU's processes before the
-// document is built and after its first frame. The four nested rings are also set against a
+// document is built and after its first frame. Each document is measured in a browser of its own,
+// so the memory before it is not what an earlier document left. The four nested rings are also set against a
 // floor that builds the same tree directly with one geometry and one material for the copies of
 // each repeated layer.
 // Run: npm run bench:sliders [-- rebuilds per document, default 3]   (needs the test pages:
@@ -89,12 +90,13 @@ async function measure(page, pid, entry) {
   for (let run = 0; run < REBUILDS; run += 1) {
     await page.evaluate(() => window.sliderBench.collect());
     const before = processMemory(pid);
-    const built = await page.evaluate((args) => window.sliderBench.build(args), { json: entry.json, floor: entry.floor === true });
+    const built = await page.evaluate((args) => window.sliderBench.build(args), { json: entry.json, floor: entry.floor === true, steadyFrames: 2 });
     const after = processMemory(pid);
     const release = await page.evaluate(() => window.sliderBench.release());
-    runs.push({ ...built, steady: median(built.steady), release, before, after });
+    // The last steady frame: the one before it may still be finishing the first one's uploads.
+    runs.push({ ...built, steady: built.steady.at(-1), release, before, after });
     if (run === 0 && built.assembly + release > HEAVY_MS) {
-      if (REBUILDS > 1) run = REBUILDS - 2;
+      run = Math.max(run, REBUILDS - 2);
     }
   }
   const of = (field) => median(runs.map((r) => r[field]));
@@ -114,35 +116,41 @@ async function measure(page, pid, entry) {
   };
 }
 
+const LAUNCH_ARGS = [
+  '--use-angle=swiftshader',
+  '--enable-unsafe-swiftshader',
+  '--no-sandbox',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync',
+  '--no-first-run',
+  '--js-flags=--expose-gc',
+];
+
+async function measureInOwnBrowser(server, entry) {
+  const browserServer = await chromium.launchServer({ executablePath: CHROMIUM_PATH, headless: true, args: LAUNCH_ARGS });
+  const browser = await chromium.connect(browserServer.wsEndpoint());
+  try {
+    const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+    const page = await context.newPage();
+    page.setDefaultTimeout(0);
+    const errors = [];
+    page.on('pageerror', (error) => errors.push(String(error)));
+    await page.goto(`${server.url}/test-pages/slider-bench.html`);
+    await page.waitForFunction(() => window.sliderBenchReady);
+    const result = await measure(page, browserServer.process().pid, entry);
+    return { ...result, errors };
+  } finally {
+    await browser.close();
+    await browserServer.close();
+  }
+}
+
 const server = await startServer();
-const browserServer = await chromium.launchServer({
-  executablePath: CHROMIUM_PATH,
-  headless: true,
-  args: [
-    '--use-angle=swiftshader',
-    '--enable-unsafe-swiftshader',
-    '--no-sandbox',
-    '--disable-background-networking',
-    '--disable-component-update',
-    '--disable-sync',
-    '--no-first-run',
-    '--js-flags=--expose-gc',
-  ],
-});
-const browser = await chromium.connect(browserServer.wsEndpoint());
 try {
-  const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
-  const page = await context.newPage();
-  page.setDefaultTimeout(0);
-  const errors = [];
-  page.on('pageerror', (error) => errors.push(String(error)));
-  await page.goto(`${server.url}/test-pages/slider-bench.html`);
-  await page.waitForFunction(() => window.sliderBenchReady);
-  const pid = browserServer.process().pid;
   const results = [];
   for (const entry of documents()) {
-    const result = await measure(page, pid, entry);
-    results.push(result);
+    results.push(await measureInOwnBrowser(server, entry));
     console.error(`measured: ${entry.name}`);
   }
   const [base] = results;
@@ -173,9 +181,7 @@ try {
       `memory grown ${x(grown(rings), grown(floor))}x (${Math.round(grown(rings))} MB against ${Math.round(grown(floor))} MB), ` +
       `first frame ${x(rings.first, rings.steady)}x a steady frame`,
   );
-  if (errors.length) console.log('page errors:', errors);
+  for (const r of results) if (r.errors.length) console.log(`page errors with ${r.name}:`, r.errors);
 } finally {
-  await browser.close();
-  await browserServer.close();
   await server.close();
 }

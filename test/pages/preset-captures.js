@@ -20,6 +20,35 @@ ArcanixAssembler.prototype._invokeFactory = function seededParticles(builder, ke
   }
 };
 
+// Beside the presets: filled polygons, repeated and not, whose fills are triangulated.
+const polygon = (id, sides, radius, extra = {}) => ({
+  id,
+  type: 'Shape',
+  style: 'Polygon',
+  visible: true,
+  params: { radius, sides, fillOpacity: 0.35, rotation: 0.3 },
+  ...extra,
+});
+const EXTRA_DOCUMENTS = {
+  'filled-polygons': {
+    layers: [
+      {
+        id: 'arcanix-1',
+        type: 'Group',
+        style: 'Container',
+        visible: true,
+        params: {},
+        children: [
+          polygon('big', 7.5, 1.4),
+          polygon('many', 128, 0.9),
+          polygon('small', 5, 0.25, { repeat: { count: 6, radius: 1.1, rotateToTangent: true } }),
+          polygon('tri', 3, 0.5, { animation: { rotateSpeed: 0.5, flickerEnabled: true } }),
+        ],
+      },
+    ],
+  },
+};
+
 const VARIANTS = [
   { name: 'top-opaque', make: createOffscreenCaptureContext, options: { transparent: false, backgroundColor: 0x08080f }, time: 1.7 },
   { name: 'top-boosted', make: createOffscreenCaptureContext, options: { transparent: true, visibilityBoost: 'strong' }, time: 0.4 },
@@ -39,9 +68,10 @@ function captureOne(config, variant, edge) {
 
 window.presetCaptures = {
   names: () => VARIANTS.map((variant) => variant.name),
-  keys: () => Object.keys(BUILTIN_PRESETS),
+  keys: () => [...Object.keys(BUILTIN_PRESETS), ...Object.keys(EXTRA_DOCUMENTS)],
   capture(key, variantName, edge = 384) {
-    const config = normalizeConfigArcanixs(structuredClone(BUILTIN_PRESETS[key]));
+    const source = Object.hasOwn(BUILTIN_PRESETS, key) ? BUILTIN_PRESETS[key] : EXTRA_DOCUMENTS[key];
+    const config = normalizeConfigArcanixs(structuredClone(source));
     return captureOne(config, VARIANTS.find((variant) => variant.name === variantName), edge);
   },
   // Pixels that differ between two PNG data URLs, and the largest channel difference.
