@@ -16,7 +16,7 @@ import {
   resolveSpeedScale,
 } from './layer-animations.js';
 import { MOVING_ENTRANCES, applyEasing, makeDeploy, makeDrawOn, makeFadeIn, makeMove, makeOrbit } from './entrances.js';
-import { chargeParts, copiesRefusal, createBudget, refuseBeyondLeast, refuseWhenSpent, repeatRefusal, usage } from './budget.js';
+import { chargeParts, copiesRefusal, copyCount, createBudget, refuseBeyondLeast, refuseWhenSpent, repeatRefusal, usage } from './budget.js';
 import { leastOutput } from './least-output.js';
 import { keepParts, shareParts } from './shared-parts.js';
 
@@ -45,6 +45,7 @@ export class ArcanixAssembler {
     // further copies share (see shared-parts.js), and the materials given their theme opacity.
     this._kept = new Map();
     this._themed = new WeakSet();
+    this._repeatsAbove = 0;
   }
 
   _reportSkipped(layer, error) {
@@ -61,6 +62,7 @@ export class ArcanixAssembler {
     this._budget = createBudget();
     this._kept = new Map();
     this._themed = new WeakSet();
+    this._repeatsAbove = 0;
 
     const rootTheme = this._resolveLayerTheme(isRecord(config) ? config : null, null);
     const activeMaskRef = this._containsMaskLayer(layers) ? 1 : 0;
@@ -85,8 +87,7 @@ export class ArcanixAssembler {
     return root;
   }
 
-  // `builtAgain`: an enclosing layer is repeated, so this one is built for each of its copies.
-  _buildLayerObjects(layer, parentTheme, maskContext, builtAgain = false) {
+  _buildLayerObjects(layer, parentTheme, maskContext) {
     if (!isRecord(layer) || layer.visible === false) return [];
     const repeat = recordOrNull(layer.repeat);
     const repeated = repeat !== null && Number.isFinite(repeat.count) && repeat.count > 1;
@@ -126,7 +127,7 @@ export class ArcanixAssembler {
           return [];
         }
       }
-      const object = this._createLayerObject(layer, theme, builtAgain || copies > 1);
+      const object = this._createLayerObject(layer, theme);
       if (!object) continue;
       this._applyTransform(object, layer.transform);
       if (repeated) this._applyRepeatTransform(object, repeat, i, copies);
@@ -134,12 +135,15 @@ export class ArcanixAssembler {
       if (isCircle) placeCircle(object, layer, theme);
       if (animation) this._registerAnimation(object, animation, theme.speed);
 
+      // Kept flat: a chain of nested circles as deep as a file can hold recurses through here.
+      if (repeated) this._repeatsAbove += 1;
       for (const child of children) {
-        for (const childObject of this._buildLayerObjects(child, theme, maskContext, builtAgain || copies > 1)) {
+        for (const childObject of this._buildLayerObjects(child, theme, maskContext)) {
           childObject._isLayerRoot = true;
           object.add(childObject);
         }
       }
+      if (repeated) this._repeatsAbove -= 1;
       if (entrance && entrance.type !== undefined && entrance.type !== null && entrance.type !== 'none') {
         this._registerContainerAnimation(object, entrance);
       }
@@ -196,8 +200,7 @@ export class ArcanixAssembler {
     applyRepeatTransform(object, repeat, index, count);
   }
 
-  // `share`: the layer is built more than once, and its copies may share geometries and materials.
-  _createLayerObject(layer, theme, share = false) {
+  _createLayerObject(layer, theme) {
     const key = `${layer.type}_${layer.style}`;
     const builder = Object.hasOwn(COMPONENT_FACTORIES, key) ? COMPONENT_FACTORIES[key] : undefined;
     if (typeof builder !== 'function') {
@@ -221,7 +224,9 @@ export class ArcanixAssembler {
       const object = this._invokeFactory(builder, key, params, colour);
       if (!object || !object.isObject3D) return null;
       chargeParts(this._budget, object);
-      if (share && !UNSHARED_KEYS.has(key)) this._kept.set(layer, { look, object: keepParts(object) });
+      // Built more than once: repeated itself, or inside a repeated layer.
+      const again = this._repeatsAbove > 0 || copyCount(layer) > 1;
+      if (again && !UNSHARED_KEYS.has(key)) this._kept.set(layer, { look, object: keepParts(object) });
       return object;
     } catch (error) {
       this._reportSkipped(layer, error);
