@@ -1,6 +1,7 @@
 // Documents a shared file may hold that once froze or broke the editor, as the JSON texts a file
 // holds (1e999 is read as Infinity). Each names the layers that must be skipped and the layers
-// that must still draw. Used by the assembler tests, the page test and bench/hostile.js.
+// that must still draw; one marked `apart` once took a minute and is assembled in a process of
+// its own under a cap. Used by the assembler tests, the page test and bench/hostile.js.
 
 const INFINITE = '"<1e999>"';
 
@@ -99,6 +100,19 @@ export const HOSTILE_DOCUMENTS = [
     drawn: ['loop', 'keep'],
   },
   {
+    // Each fill was once cut into ears in time growing far faster than its corners: a minute.
+    name: 'three filled polygons at the loop limit, each repeated 16 times',
+    text: circleText([
+      ...[1, 2, 3].map((k) =>
+        layer(`fill-${k}`, 'Shape', 'Polygon', { radius: 1, sides: 100000, fillOpacity: 0.5 }, { repeat: { count: 16, radius: 1 } }),
+      ),
+      keep,
+    ]),
+    skipped: [],
+    drawn: ['fill-1', 'fill-2', 'fill-3', 'keep'],
+    apart: true,
+  },
+  {
     name: 'filled polygon of a million sides',
     text: circleText([layer('loop', 'Shape', 'Polygon', { radius: 1, sides: 1e6, fillOpacity: 0.5 }), keep]),
     skipped: ['loop'],
@@ -129,10 +143,12 @@ export const HOSTILE_DOCUMENTS = [
     drawn: ['keep'],
   },
   {
+    // The chain's circle is the first level: the 1,200 levels the figure is built to end with
+    // deep-1199, and the rest of the chain goes with deep-1200.
     name: 'a chain of 2,000 nested circles',
     text: nestedCircles(2000),
-    skipped: [],
-    drawn: ['deep-1', 'deep-2000'],
+    skipped: ['deep-1200'],
+    drawn: ['deep-1', 'deep-1199'],
   },
   {
     name: 'filled polygon without sides, with a child',
