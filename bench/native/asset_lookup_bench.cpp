@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core/embedded_page_assets.h"
-#include "gtk/glib_ptr.h"
+#include "core/glib_ptr.h"
 
 namespace {
 
@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
   // What the scheme handler gives WebKit: the answer's buffer as GBytes.
   Measure hand_over = measure(runs, [&] {
     lumivex::PageResponse answer = lumivex::serve_page_request(table, address);
-    lumivex::gtk::GBytesPtr bytes = lumivex::gtk::take_bytes(std::move(answer.body));
+    lumivex::GBytesPtr bytes = lumivex::take_bytes(std::move(answer.body));
     sink = g_bytes_get_size(bytes.get());
   });
   if (!one_shot_ok) {

@@ -124,6 +124,17 @@ std::string point_at(GtkWindow* window, const nlohmann::json& points, bool press
   return {};
 }
 
+// Another top-level window, shown over the program's and given the focus, as a user's other
+// program would be. It stays until the process ends.
+std::string cover_window() {
+  GtkWidget* cover = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(cover), "cover");
+  gtk_window_set_default_size(GTK_WINDOW(cover), 200, 200);
+  gtk_widget_show_all(cover);
+  gtk_window_present(GTK_WINDOW(cover));
+  return {};
+}
+
 gboolean on_request(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                     gpointer data) {
   auto* request =
@@ -134,6 +145,13 @@ gboolean on_request(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
     if (message.contains("click") || message.contains("move")) {
       const bool press = message.contains("click");
       answer(request, point_at(request->window, message.at(press ? "click" : "move"), press));
+    } else if (message.contains("resize")) {
+      // Asks as a program does; GTK keeps the window to the sizes it accepts.
+      const nlohmann::json& size = message.at("resize");
+      gtk_window_resize(request->window, size.at(0).get<int>(), size.at(1).get<int>());
+      answer(request, {});
+    } else if (message.contains("cover")) {
+      answer(request, cover_window());
     } else if (message.contains("picture")) {
       request->path = message.at("picture").get<std::string>();
       request->clock = gtk_widget_get_frame_clock(GTK_WIDGET(request->window));

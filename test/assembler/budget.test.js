@@ -1,5 +1,6 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
 import { BUILTIN_PRESETS, normalizeConfigArcanixs } from '../../web/model/index.js';
 import { STYLE_SELECTORS, styleRows } from '../../web/editor/style-tables.js';
 import { HOSTILE_DOCUMENTS, hostileDocument } from '../support/hostile-documents.js';
@@ -11,6 +12,9 @@ import { census } from '../support/census.js';
 
 // The repeat folder's count slider reaches 16.
 const REPEAT_SLIDER_MAX = 16;
+// A hostile document assembled apart must be done within this: far longer than it takes, far
+// shorter than the minute it once took.
+const APART_CAP_MS = 30000;
 
 // Assembles with the console silenced; returns the ids of the layers the assembler skipped.
 function assembleQuietly(t, config) {
@@ -72,7 +76,7 @@ for (const { name, text, objects, vertices } of SLIDER_DOCUMENTS) {
   });
 }
 
-for (const { name, text, skipped, drawn } of HOSTILE_DOCUMENTS) {
+for (const { name, text, skipped, drawn } of HOSTILE_DOCUMENTS.filter((entry) => !entry.apart)) {
   test(`${name}: the assembly returns within the budget, skipping ${skipped.join(', ') || 'nothing'}`, (t) => {
     const result = assembleQuietly(t, normalizeConfigArcanixs(JSON.parse(text)));
     assert.deepEqual(result.skipped, skipped);
@@ -80,6 +84,20 @@ for (const { name, text, skipped, drawn } of HOSTILE_DOCUMENTS) {
     for (const id of drawn) assert.ok(layerObjects(result.root, id).length > 0, id);
     const { objects, vertices } = census(result.root);
     assert.ok(objects <= ASSEMBLY_BUDGET.objects && vertices <= ASSEMBLY_BUDGET.vertices, `${objects} objects, ${vertices} vertices`);
+  });
+}
+
+for (const { name, skipped, drawn } of HOSTILE_DOCUMENTS.filter((entry) => entry.apart)) {
+  test(`${name}: assembled in a process of its own, it returns within ${APART_CAP_MS / 1000} s and the budget, skipping ${skipped.join(', ') || 'nothing'}`, () => {
+    const script = new URL('../support/assemble-apart.js', import.meta.url).pathname;
+    const run = spawnSync(process.execPath, [script, name], { encoding: 'utf8', timeout: APART_CAP_MS, killSignal: 'SIGKILL' });
+    assert.notEqual(run.error?.code, 'ETIMEDOUT', `still assembling after ${APART_CAP_MS / 1000} s`);
+    assert.equal(run.status, 0, run.stderr);
+    const result = JSON.parse(run.stdout);
+    assert.deepEqual(result.skipped, skipped);
+    for (const id of skipped) assert.equal(result.layers[id] ?? 0, 0, id);
+    for (const id of drawn) assert.ok(result.layers[id] > 0, id);
+    assert.ok(result.objects <= ASSEMBLY_BUDGET.objects && result.vertices <= ASSEMBLY_BUDGET.vertices, `${result.objects} objects, ${result.vertices} vertices`);
   });
 }
 

@@ -2,7 +2,7 @@
 //   node shell-e2e.mjs LAUNCHER CASE
 // Each case starts the program (with scripted dialogs and a page script where it needs them) in
 // a fresh user folder and checks what it wrote, answered and exited with.
-import { spawn } from 'node:child_process';
+import { spawn, execFileSync } from 'node:child_process';
 import { mkdtempSync, mkdirSync, writeFileSync, readFileSync, readdirSync, existsSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -18,6 +18,8 @@ import {
   userEnv,
   picturesFolder,
   windowDriver,
+  startShell,
+  waitFor,
 } from './launcher-run.mjs';
 
 const [launcher, caseName] = process.argv.slice(2);
@@ -604,6 +606,52 @@ const cases = {
     assert.ok(share * 1024 < 1.5 * size, `the shell's share was ${mib(share)} MiB`);
   },
 
+  'a-large-read-costs-the-shell-little-and-the-window-draws-while-it-reads'() {
+    // 128 MiB of NUL bytes: escaped into an answer each would take six bytes. Counted while the
+    // read is under way: the page's frames, and an answer from the shell's main thread.
+    const size = 128 << 20;
+    const path = join(home, 'zeros.json');
+    writeFileSync(path, Buffer.alloc(size));
+    const small = join(home, 'marked.json');
+    writeFileSync(small, '\uFEFF{"名前":"リング\\u0000"}\u0000');
+    const run = checked(runShell({
+      script: `${settle}
+        const marked = await settle('read_text_file', { path: ${JSON.stringify(small)} });
+        let reading = true;
+        let frames = 0;
+        const count = () => {
+          if (!reading) return;
+          frames += 1;
+          requestAnimationFrame(count);
+        };
+        requestAnimationFrame(count);
+        let shellAnswered = false;
+        // Answered (as a refusal) by the shell's main thread.
+        const noted = () => { shellAnswered = reading; };
+        requestAnimationFrame(() => window.webkit.messageHandlers.lumivex.postMessage('{}').then(noted, noted));
+        const started = performance.now();
+        const read = await settle('read_text_file', { path: ${JSON.stringify(path)} });
+        reading = false;
+        const ms = Math.round(performance.now() - started);
+        const text = read.ok;
+        let zeros = typeof text === 'string';
+        for (let i = 0; zeros && i < text.length; i += 4093) zeros = text.charCodeAt(i) === 0;
+        return { marked, length: text?.length, zeros: zeros && text.charCodeAt(text.length - 1) === 0,
+                 error: read.error, frames, shellAnswered, ms };`,
+    }));
+    rmSync(path);
+    const raised = memoryLine('read_text_file of 128 MiB of NUL bytes', run);
+    console.log(`${run.result.frames} frames drawn while it read; the shell answered meanwhile: ${run.result.shellAnswered}`);
+    assert.deepEqual(run.result.marked, { ok: '\uFEFF{"名前":"リング\\u0000"}\u0000' });
+    assert.equal(run.result.error, undefined);
+    assert.equal(run.result.length, size);
+    assert.equal(run.result.zeros, true);
+    assert.ok(run.result.frames >= 1, 'no frame was drawn while the file was read');
+    // The file is read away from the window's thread and its text sent as its bytes, once. It
+    // was 34 times the size, escaped and copied on the window's thread.
+    assert.ok(raised * 1024 < 3 * size, `the peak rose by ${Math.round(raised / 1024)} MiB`);
+  },
+
   'a-lone-surrogate-in-a-command-becomes-a-replacement-character'() {
     // A document name read from a file can hold one; it becomes the save dialog's suggested name.
     const chosen = join(home, 'out.json');
@@ -1068,6 +1116,242 @@ cases['without-a-display-the-program-ends-with-101'] = () => {
   assert.match(run.stderr, /^error while running the application: cannot open a display/m);
   assert.equal(run.window, undefined);
 };
+
+// Page-side helper: the names in the stored library.
+const libraryNames = `
+  const libraryNames = () => JSON.parse(localStorage.getItem('arcanix-library') ?? '[]').map((entry) => entry.name);
+`;
+
+// Page-side helper: waits until `ready()` holds, at most `ms`; answers whether it did.
+const until = `
+  const until = async (ready, ms) => {
+    for (const end = Date.now() + ms; Date.now() < end && !ready(); ) await new Promise((done) => setTimeout(done, 50));
+    return Boolean(ready());
+  };
+`;
+
+// Runs `body` with `start(options)`, which starts the launcher (see startShell); whatever it
+// started is stopped when the body ends, so that a failed check leaves nothing running.
+async function withShells(body) {
+  const started = [];
+  try {
+    return await body((options) => {
+      const shell = startShell(launcher, home, options);
+      started.push(shell);
+      return shell;
+    });
+  } finally {
+    for (const shell of started) shell.stop();
+  }
+}
+
+cases['a-second-start-on-the-same-storage-opens-no-page-and-says-why'] = () => withShells(async (start) => {
+  // No session bus, as on the test machines: the storage's lock alone keeps the second copy out.
+  const env = { DBUS_SESSION_BUS_ADDRESS: `unix:path=${join(home, 'no-bus')}` };
+  const saved = join(home, 'first-saved');
+  const refused = join(home, 'second-ended');
+  const first = start({
+    name: 'first',
+    env,
+    files: {
+      dialogs: 'accept\n',
+      script: `${startedEditor}${settle}${libraryNames}${until}
+        document.getElementById('library-save-btn').click();
+        await settle('save_text_file', { path: ${JSON.stringify(saved)}, content: 'saved' });
+        // Until the second copy has ended.
+        for (let i = 0; i < 1500 && !('ok' in (await settle('read_text_file', { path: ${JSON.stringify(refused)} }))); i += 1) {
+          await new Promise((done) => setTimeout(done, 100));
+        }
+        // A new project asks first, then goes into the library as an entry of its own.
+        document.getElementById('library-new-btn').click();
+        await until(() => libraryNames().length >= 2, 20000);
+        return libraryNames();`,
+    },
+  });
+  await waitFor(() => existsSync(saved) || first.lines().some((line) => 'scriptError' in line));
+  assert.ok(existsSync(saved), `the first copy did not save: ${JSON.stringify(first.lines())}`);
+  const second = start({
+    name: 'second',
+    env,
+    files: { dialogs: 'accept\n', script: 'return "a second page ran";' },
+  });
+  const secondEnd = await second.exited;
+  writeFileSync(refused, 'ended');
+  const firstEnd = await first.exited;
+
+  const text = /^ルミヴェクス NIVO is already open \(process \d+\) on this user's data in (.*)\. Only one copy may use it at a time, or the saves of one would be lost; this copy does not open\. Use the window that is already open\.$/;
+  assert.equal(secondEnd.status, 101, secondEnd.stderr);
+  const said = secondEnd.stderr.split('\n').find((line) => line.startsWith('error while running the application: '));
+  assert.ok(said, `no reason on the error output: ${secondEnd.stderr}`);
+  const why = said.slice('error while running the application: '.length);
+  assert.match(why, text);
+  assert.equal(why.match(text)[1], join(home, 'data', 'lumivex-nivo'));
+  // The same text in a dialog, and no page: no script ran, no window was shown.
+  assert.deepEqual(second.lines().filter((line) => !('startupThread' in line)), [
+    { dialog: 'message', title: 'ルミヴェクス NIVO', message: why },
+  ]);
+
+  assert.equal(firstEnd.status, 0, firstEnd.stderr);
+  const names = first.lines().find((line) => 'result' in line || 'scriptError' in line);
+  assert.equal(names.scriptError, undefined, names.scriptError);
+  assert.equal(names.result.length, 2, JSON.stringify(names.result));
+  assert.equal(new Set(names.result).size, 2, `two entries of one name: ${names.result}`);
+  const restarted = checked(runShell({ env, script: `${libraryNames} return libraryNames();` }));
+  assert.deepEqual(restarted.result, names.result);
+});
+
+cases['a-second-start-with-a-session-bus-brings-the-first-window-forward'] = () => withShells(async (start) => {
+  assert.ok(process.env.DBUS_SESSION_BUS_ADDRESS, 'the case runs on a session bus of its own (dbus-run-session)');
+  const covered = join(home, 'covered');
+  const first = start({
+    name: 'first',
+    files: {
+      script: `${settle}${until}${windowDriver('bus')}
+        const focused = () => document.hasFocus();
+        const atStart = await until(focused, 20000);
+        await drive({ cover: true });
+        const coveredUp = await until(() => !focused(), 20000);
+        await settle('save_text_file', { path: ${JSON.stringify(covered)}, content: 'covered' });
+        const forward = await until(focused, 150000);
+        return { atStart, covered: coveredUp, forward };`,
+    },
+  });
+  await waitFor(() => existsSync(covered) || first.lines().some((line) => 'scriptError' in line));
+  assert.ok(existsSync(covered), `the first copy did not get covered: ${JSON.stringify(first.lines())}`);
+  const second = start({ name: 'second', files: { script: 'return "a second page ran";' } });
+  const secondEnd = await second.exited;
+  const firstEnd = await first.exited;
+  assert.equal(secondEnd.status, 0, secondEnd.stderr);
+  assert.deepEqual(second.lines().filter((line) => !('startupThread' in line)), []);
+  assert.equal(firstEnd.status, 0, firstEnd.stderr);
+  assert.deepEqual(first.lines().find((line) => 'result' in line)?.result, { atStart: true, covered: true, forward: true });
+});
+
+cases['the-window-at-its-smallest-keeps-every-row-button-and-value-box-in-reach'] = () => {
+  const run = checked(runShell({
+    script: `${startedEditor}${windowDriver('smallest')}${openFolders}${until}
+      const { state } = window.__lumivex;
+      state.addArcanix();
+      state.addArcanix();
+      await frames(2);
+      // Asked for far less, as a user dragging the frame in would: the window keeps its smallest.
+      const wide = innerWidth;
+      await drive({ resize: [400, 300] });
+      await until(() => innerWidth !== wide, 20000);
+      await frames(10);
+      const size = [innerWidth, innerHeight];
+      const within = (box, frame) => box.left >= frame.left - 0.5 && box.right <= frame.right + 0.5 &&
+        box.top >= frame.top - 0.5 && box.bottom <= frame.bottom + 0.5;
+      const windowFrame = { left: 0, top: 0, right: innerWidth, bottom: innerHeight };
+      // Scrolled as a user scrolls that list (not scrollIntoView, which moves unscrollable boxes too).
+      const reach = (list, element) => {
+        const frame = list.getBoundingClientRect();
+        list.scrollTop += element.getBoundingClientRect().top - frame.top - frame.height / 2;
+        const box = element.getBoundingClientRect();
+        const visible = { left: frame.left, top: frame.top, right: frame.left + list.clientWidth, bottom: frame.top + list.clientHeight };
+        const at = document.elementFromPoint(box.right - 2, box.top + box.height / 2);
+        return within(box, visible) && within(box, windowFrame) && (at === element || element.contains(at));
+      };
+      const layers = document.getElementById('layer-panel-body');
+      const deletes = [...layers.querySelectorAll('.lp-ax-header .del, .lp-child-row .del')];
+      const unreachedDeletes = deletes.filter((button) => !reach(layers, button)).length;
+      const lastDelete = deletes[deletes.length - 1];
+      reach(layers, lastDelete);
+      await frames(2);
+      const box = lastDelete.getBoundingClientRect();
+      const rows = () => layers.querySelectorAll('.lp-ax-header, .lp-child-row').length;
+      const before = rows();
+      const deletePressed = (await pressedAt(box.left + box.width / 2, box.top + box.height / 2)) === lastDelete;
+      const deleted = rows() < before;
+
+      const gui = document.getElementById('gui-container');
+      [...layers.querySelectorAll('.lp-layer-name')].find((name) => name.textContent === 'arcanix-1').click();
+      await frames(2);
+      await openFolders(gui);
+      const values = [...gui.querySelectorAll('.controller.number input')].filter((input) => input.getClientRects().length);
+      const unreachedValues = values.filter((input) => !reach(gui, input)).length;
+      const pressedValues = [];
+      for (const input of [values[0], values[Math.floor(values.length / 2)], values[values.length - 1]]) {
+        reach(gui, input);
+        await frames(2);
+        const b = input.getBoundingClientRect();
+        pressedValues.push((await pressedAt(b.right - 2, b.top + b.height / 2)) === input);
+      }
+      const settings = document.getElementById('hdr-settings-btn').getBoundingClientRect();
+      return {
+        size,
+        deletes: deletes.length,
+        unreachedDeletes,
+        deletePressed,
+        deleted,
+        values: values.length,
+        unreachedValues,
+        pressedValues,
+        header: within(settings, windowFrame),
+        pageScrolled: [document.scrollingElement.scrollLeft, document.scrollingElement.scrollTop, document.getElementById('app-body').scrollLeft],
+        picture: await picture('at-its-smallest'),
+      };`,
+  }));
+  console.log(`picture: ${run.result.picture}`);
+  const { deletes, values, picture, ...rest } = run.result;
+  console.log(`at ${rest.size.join(' x ')}: ${deletes} delete buttons, ${values} value boxes`);
+  assert.ok(deletes >= 8, `${deletes} delete buttons`);
+  assert.ok(values > 10, `${values} value boxes`);
+  assert.deepEqual(rest, {
+    size: [720, 336],
+    unreachedDeletes: 0,
+    deletePressed: true,
+    deleted: true,
+    unreachedValues: 0,
+    pressedValues: [true, true, true],
+    header: true,
+    pageScrolled: [0, 0, 0],
+  });
+};
+
+cases['a-killed-web-process-loads-the-page-again-with-the-autosaved-document'] = () => withShells(async (start) => {
+  const first = start({
+    files: {
+      script: `${startedEditor}
+        const { state } = window.__lumivex;
+        state.addArcanix();
+        state.addArcanix();
+        return { config: JSON.stringify(state.config), autosave: localStorage.getItem('lumivex-autosave-nivo') };`,
+      'after-reload': `${startedEditor}
+        return { config: JSON.stringify(window.__lumivex.state.config), circle: Boolean(window.__lumivex.viewer.currentCircle) };`,
+    },
+  });
+  const before = await waitFor(() => first.lines().find((line) => 'result' in line || 'scriptError' in line));
+  assert.equal(before?.scriptError, undefined, before?.scriptError);
+  assert.equal(JSON.parse(before.result.autosave) !== null, true, 'the document was autosaved');
+  const table = execFileSync('ps', ['-eo', 'pid=,ppid=,args='], { encoding: 'utf8' });
+  const web = webProcessIds(table, first.child.pid);
+  assert.ok(web.length > 0, 'a web process was running');
+  for (const pid of web) process.kill(pid, 'SIGKILL');
+  const after = await waitFor(() => first.lines().find((line) => 'reloadResult' in line || line.scriptError));
+  const end = await first.exited;
+  assert.equal(after?.scriptError, undefined, after?.scriptError);
+  assert.ok(after, 'the page was not loaded again');
+  assert.equal(end.status, 0, end.stderr);
+  assert.deepEqual(after.reloadResult, { config: before.result.config, circle: true });
+});
+
+// The web content processes below `root` (not the network one), from a `ps -eo pid=,ppid=,args=`.
+function webProcessIds(table, root) {
+  const rows = table.split('\n').map((line) => line.trim().match(/^(\d+)\s+(\d+)\s+(.*)$/)).filter(Boolean)
+    .map(([, pid, ppid, args]) => ({ pid: Number(pid), ppid: Number(ppid), args }));
+  const below = new Set([root]);
+  for (let grown = true; grown; ) {
+    grown = false;
+    for (const row of rows) {
+      if (below.has(row.ppid) && !below.has(row.pid)) {
+        below.add(row.pid);
+        grown = true;
+      }
+    }
+  }
+  return rows.filter((row) => below.has(row.pid) && /WebKitWebProcess/.test(row.args) && !/^(\/usr\/bin\/)?bwrap /.test(row.args)).map((row) => row.pid);
+}
 
 const body = cases[caseName];
 if (!body) {

@@ -305,3 +305,39 @@ test('a filled polygon whose corners are not numbers has an empty fill', () => {
   const [, numeric] = createPolygonShape('1', 6, color(), 0, false, undefined, undefined, 0.5).children;
   assert.equal(numeric.geometry.parameters.shapes.getPoints().length, 7, 'a numeric text still fills');
 });
+
+// Signed areas of the fill's triangles: all of one sign means none overlaps another.
+function triangleAreas(geometry) {
+  const position = geometry.getAttribute('position');
+  const index = geometry.index.array;
+  const areas = [];
+  for (let i = 0; i < index.length; i += 3) {
+    const [a, b, c] = [index[i], index[i + 1], index[i + 2]];
+    const abx = position.getX(b) - position.getX(a);
+    const aby = position.getY(b) - position.getY(a);
+    const acx = position.getX(c) - position.getX(a);
+    const acy = position.getY(c) - position.getY(a);
+    areas.push((abx * acy - aby * acx) / 2);
+  }
+  return areas;
+}
+
+test('a filled polygon is filled by a fan from one corner that covers exactly the polygon, up to the loop limit', () => {
+  for (const [sides, radius, rotation] of [[3, 1, 0], [6, 0.6, 0.2], [7.5, 2, -1], [128, 1, 0.5], [100000, 1, 0]]) {
+    const [, fill] = createPolygonShape(radius, sides, color(), rotation, false, undefined, undefined, 0.5).children;
+    const geometry = fill.geometry;
+    const corners = Math.floor(sides);
+    assert.equal(geometry.getAttribute('position').count, corners, `${sides} sides`);
+    assert.equal(geometry.index.count, 3 * (corners - 2), `${sides} sides: one triangle less than two per corner`);
+    const index = geometry.index.array;
+    for (let i = 0; i < index.length; i += 3) {
+      assert.deepEqual([index[i], index[i + 2] - index[i + 1]], [0, 1], `${sides} sides: triangle ${i / 3} of the fan`);
+    }
+    const areas = triangleAreas(geometry);
+    const sign = Math.sign(areas.reduce((a, b) => (Math.abs(b) > Math.abs(a) ? b : a), 0));
+    assert.ok(areas.every((area) => Math.sign(area) === sign || Math.abs(area) < 1e-9), `${sides} sides: no triangle turned over (but slivers the size of a rounding error)`);
+    const total = Math.abs(areas.reduce((sum, area) => sum + area, 0));
+    const polygon = (corners / 2) * radius * radius * Math.sin(TWO_PI / corners);
+    assert.ok(Math.abs(total - polygon) < 1e-5 * polygon, `${sides} sides: ${total} against ${polygon}`);
+  }
+});

@@ -1,6 +1,7 @@
 // Documents a shared file may hold that once froze or broke the editor, as the JSON texts a file
 // holds (1e999 is read as Infinity). Each names the layers that must be skipped and the layers
-// that must still draw. Used by the assembler tests, the page test and bench/hostile.js.
+// that must still draw; one marked `apart` once took a minute and is assembled in a process of
+// its own under a cap. Used by the assembler tests, the page test and bench/hostile.js.
 
 const INFINITE = '"<1e999>"';
 
@@ -97,6 +98,19 @@ export const HOSTILE_DOCUMENTS = [
     text: circleText([layer('loop', 'Shape', 'Polygon', { radius: 'wide', sides: 100000, fillOpacity: 0.5 }), keep]),
     skipped: [],
     drawn: ['loop', 'keep'],
+  },
+  {
+    // Each fill was once cut into ears in time growing far faster than its corners: a minute.
+    name: 'three filled polygons at the loop limit, each repeated 16 times',
+    text: circleText([
+      ...[1, 2, 3].map((k) =>
+        layer(`fill-${k}`, 'Shape', 'Polygon', { radius: 1, sides: 100000, fillOpacity: 0.5 }, { repeat: { count: 16, radius: 1 } }),
+      ),
+      keep,
+    ]),
+    skipped: [],
+    drawn: ['fill-1', 'fill-2', 'fill-3', 'keep'],
+    apart: true,
   },
   {
     name: 'filled polygon of a million sides',

@@ -16,9 +16,14 @@ import {
   resolveSpeedScale,
 } from './layer-animations.js';
 import { MOVING_ENTRANCES, applyEasing, makeDeploy, makeDrawOn, makeFadeIn, makeMove, makeOrbit } from './entrances.js';
-import { chargeParts, copiesRefusal, createBudget, refuseBeyondLeast, refuseWhenSpent, repeatRefusal, usage } from './budget.js';
+import { chargeParts, copiesRefusal, copyCount, createBudget, refuseBeyondLeast, refuseWhenSpent, repeatRefusal, usage } from './budget.js';
 import { leastOutput } from './least-output.js';
 import { containsMaskLayer, depthRefusal } from './depth.js';
+import { keepParts, shareParts } from './shared-parts.js';
+
+// Builders whose every call draws anew (the particles take random places), so copies cannot
+// share, and the empty circle, which has nothing to share.
+const UNSHARED_KEYS = new Set(['Group_Container', 'Effect_Particles']);
 
 export class ArcanixAssembler {
   constructor() {
@@ -28,6 +33,11 @@ export class ArcanixAssembler {
     // Opacities from before a circle's fade-in zeroed them, so later readers keep a real base.
     this._preFadeOpacity = new WeakMap();
     this._budget = createBudget();
+    // During an assembly: the builder's object of each layer built more than once, which its
+    // further copies share (see shared-parts.js), and the materials given their theme opacity.
+    this._kept = new Map();
+    this._themed = new WeakSet();
+    this._repeatsAbove = 0;
   }
 
   _reportSkipped(layer, error) {
@@ -42,6 +52,9 @@ export class ArcanixAssembler {
     this.config = config;
     this._preFadeOpacity = new WeakMap();
     this._budget = createBudget();
+    this._kept = new Map();
+    this._themed = new WeakSet();
+    this._repeatsAbove = 0;
 
     const rootTheme = this._resolveLayerTheme(isRecord(config) ? config : null, null);
     const activeMaskRef = this._containsMaskLayer(layers) ? 1 : 0;
@@ -49,6 +62,7 @@ export class ArcanixAssembler {
     for (const layer of layers) {
       for (const object of this._buildLayerObjects(layer, rootTheme, maskContext)) root.add(object);
     }
+    this._kept = new Map();
     const timeScale = () => {
       const speed = isRecord(this.config) ? this.config.speed : undefined;
       return isNumber(speed) && speed !== 0 ? speed : 1;
@@ -119,12 +133,15 @@ export class ArcanixAssembler {
       if (isCircle) placeCircle(object, layer, theme);
       if (animation) this._registerAnimation(object, animation, theme.speed);
 
+      // Kept flat: a chain of nested circles as deep as a file can hold recurses through here.
+      if (repeated) this._repeatsAbove += 1;
       for (const child of children) {
         for (const childObject of this._buildLayerObjects(child, theme, maskContext, depth + 1)) {
           childObject._isLayerRoot = true;
           object.add(childObject);
         }
       }
+      if (repeated) this._repeatsAbove -= 1;
       if (entrance && entrance.type !== undefined && entrance.type !== null && entrance.type !== 'none') {
         this._registerContainerAnimation(object, entrance);
       }
@@ -193,9 +210,21 @@ export class ArcanixAssembler {
       const params = recordOrEmpty(layer.params);
       refuseWhenSpent(this._budget);
       refuseBeyondLeast(this._budget, leastOutput(key, params));
+      // A record placed twice in a tree could sit under two themes: its copies share only
+      // under the theme they were built with.
+      const look = `${colour.r} ${colour.g} ${colour.b} ${theme.opacity}`;
+      const kept = this._kept.get(layer);
+      if (kept && kept.look === look) {
+        const copy = shareParts(kept.object);
+        chargeParts(this._budget, copy);
+        return copy;
+      }
       const object = this._invokeFactory(builder, key, params, colour);
       if (!object || !object.isObject3D) return null;
       chargeParts(this._budget, object);
+      // Built more than once: repeated itself, or inside a repeated layer.
+      const again = this._repeatsAbove > 0 || copyCount(layer) > 1;
+      if (again && !UNSHARED_KEYS.has(key)) this._kept.set(layer, { look, object: keepParts(object) });
       return object;
     } catch (error) {
       this._reportSkipped(layer, error);
@@ -220,7 +249,7 @@ export class ArcanixAssembler {
   }
 
   _applyThemeOpacity(object, opacity) {
-    applyThemeOpacity(object, opacity);
+    applyThemeOpacity(object, opacity, this._themed);
   }
 
   _computeMaxChildRadius(layers, depth) {

@@ -29,10 +29,14 @@ export function applyStencilTestForMask(object, ref, mode) {
   }
 }
 
-export function applyThemeOpacity(object, opacity) {
+// `themed`: materials that already carry their theme opacity, shared with an earlier copy of the
+// layer; they are not scaled twice.
+export function applyThemeOpacity(object, opacity, themed = new WeakSet()) {
   if (!isNumber(opacity)) return;
   const factor = clamp(opacity, 0, 1);
   for (const material of ownMaterials(object)) {
+    if (themed.has(material)) continue;
+    themed.add(material);
     if (!isNumber(material.opacity)) continue;
     material.opacity *= factor;
     material.transparent = true;

@@ -1,4 +1,5 @@
-import { Group, Mesh, Shape, ShapeGeometry, Vector3 } from 'three';
+import { Group, Mesh, Shape, Vector3 } from 'three';
+import { ConvexShapeGeometry } from './fan-shape.js';
 import { MAX_SPIROGRAPH_RESOLUTION, asOptions, checkLoopBound, orDefault } from './args.js';
 import { createDashedLine, createGlowMaterial, createSolidOutline } from './materials.js';
 
@@ -26,18 +27,25 @@ export function createPolygonOutline(radius, sides, color, rotation, options) {
   return createSolidOutline(points, color, 0.8);
 }
 
-// The fill's corners; none when one of them is not a finite number (a radius or rotation stored as
-// text), since such a fill covers nothing and three.js's triangulation of it takes time growing
-// with the square of the corners.
-function fillShape(radius, turn, m) {
-  const shape = new Shape();
+// The fill's corners, x and y by turns; none when one of them is not a finite number (a radius
+// or rotation stored as text), since such a fill covers nothing.
+function fillCorners(radius, turn, m) {
   // Unary plus reads them as the corner arithmetic below does ('1' is 1, 'wide' NaN).
-  if (!Number.isFinite(+radius) || !Number.isFinite(+turn)) return shape;
-  shape.moveTo(Math.cos(turn) * radius, Math.sin(turn) * radius);
+  if (!Number.isFinite(+radius) || !Number.isFinite(+turn)) return [];
+  const corners = [Math.cos(turn) * radius, Math.sin(turn) * radius];
   for (let k = 1; k < m; k++) {
     const a = turn + (k / m) * TWO_PI;
-    shape.lineTo(Math.cos(a) * radius, Math.sin(a) * radius);
+    corners.push(Math.cos(a) * radius, Math.sin(a) * radius);
   }
+  return corners;
+}
+
+// The same corners as a three.js Shape, for whoever reads the fill's outline.
+function fillShape(corners) {
+  const shape = new Shape();
+  if (corners.length === 0) return shape;
+  shape.moveTo(corners[0], corners[1]);
+  for (let i = 2; i < corners.length; i += 2) shape.lineTo(corners[i], corners[i + 1]);
   shape.closePath();
   return shape;
 }
@@ -51,7 +59,9 @@ export function createPolygonShape(radius, sides, color, rotation, dashed, dashS
   const m = checkLoopBound(Math.max(3, Math.floor(sides)), 'createPolygonShape', 'side count', sides);
   const group = new Group();
   group.add(outline);
-  group.add(new Mesh(new ShapeGeometry(fillShape(radius, turn, m)), createGlowMaterial(color, fill)));
+  // A regular polygon is convex: its fill is a fan (see fan-shape.js).
+  const corners = fillCorners(radius, turn, m);
+  group.add(new Mesh(new ConvexShapeGeometry(corners, () => fillShape(corners)), createGlowMaterial(color, fill)));
   return group;
 }
 

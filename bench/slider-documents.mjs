@@ -1,0 +1,187 @@
+// What one rebuild of each document the editor's own sliders make costs in the page (headless
+// Chromium, software WebGL): assembly, release (with the garbage collection it leaves) and the
+// first frame, each as a ratio to the densest built-in preset in the same run, the first frame
+// also against a steady one, and the memory of the page's and the GPU's processes before the
+// document is built and after its first frame. Each document is measured in a browser of its own,
+// so the memory before it is not what an earlier document left. The four nested rings are also set against a
+// floor that builds the same tree directly with one geometry and one material for the copies of
+// each repeated layer.
+// Run: npm run bench:sliders [-- rebuilds per document, default 3]   (needs the test pages:
+// npx vite build -c vite.test-pages.config.js). Times are medians, memory the largest seen.
+import { readFileSync, readdirSync } from 'node:fs';
+import { chromium } from 'playwright-core';
+import { CHROMIUM_PATH, startServer } from '../test/support/browser.js';
+import { ArcanixAssembler } from '../web/assembler/index.js';
+import { BUILTIN_PRESETS, normalizeConfigArcanixs } from '../web/model/index.js';
+import { disposeObjectTree } from '../web/viewer/dispose.js';
+import { SLIDER_DOCUMENTS } from '../test/support/slider-documents.js';
+import { HOSTILE_DOCUMENTS } from '../test/support/hostile-documents.js';
+import { census } from '../test/support/census.js';
+
+const REBUILDS = Number(process.argv[2]) || 3;
+// A document whose first rebuild takes longer than this is rebuilt once more only.
+const HEAVY_MS = 20000;
+const FILLED_POLYGONS = 'three filled polygons at the loop limit, each repeated 16 times';
+const NESTED_RINGS = SLIDER_DOCUMENTS.find(({ name }) => name.startsWith('four nested rings')).name;
+const FLOOR = 'floor: the four nested rings made directly, shared per layer';
+
+function median(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  const mid = sorted.length >> 1;
+  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
+}
+
+function densestPreset() {
+  let densest = null;
+  for (const [key, preset] of Object.entries(BUILTIN_PRESETS)) {
+    const config = normalizeConfigArcanixs(structuredClone(preset));
+    const probe = new ArcanixAssembler().assemble(config);
+    const { objects } = census(probe);
+    disposeObjectTree(probe);
+    if (!densest || objects > densest.objects) densest = { key, json: JSON.stringify(config), objects };
+  }
+  return densest;
+}
+
+function documents() {
+  const preset = densestPreset();
+  const list = [{ name: `densest preset: ${preset.key}`, json: preset.json }];
+  for (const { name, text } of SLIDER_DOCUMENTS) list.push({ name, json: JSON.stringify(normalizeConfigArcanixs(JSON.parse(text))) });
+  list.push({ name: FLOOR, floor: true });
+  const polygons = HOSTILE_DOCUMENTS.find(({ name }) => name === FILLED_POLYGONS);
+  if (polygons) list.push({ name: FILLED_POLYGONS, json: JSON.stringify(normalizeConfigArcanixs(JSON.parse(polygons.text))) });
+  return list;
+}
+
+// Resident memory in MB of the browser's renderer and GPU processes, found below its own pid.
+function processMemory(browserPid) {
+  const parents = new Map();
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
+      parents.set(Number(entry), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
+    } catch {
+      // gone meanwhile
+    }
+  }
+  const isBelow = (pid) => {
+    for (let up = parents.get(pid); up; up = parents.get(up)) if (up === browserPid) return true;
+    return false;
+  };
+  const memory = { page: 0, gpu: 0 };
+  for (const pid of parents.keys()) {
+    if (!isBelow(pid)) continue;
+    try {
+      const command = readFileSync(`/proc/${pid}/cmdline`, 'utf8');
+      const kind = command.includes('--type=renderer') ? 'page' : command.includes('--type=gpu-process') ? 'gpu' : null;
+      if (!kind) continue;
+      const rss = /VmRSS:\s+(\d+) kB/.exec(readFileSync(`/proc/${pid}/status`, 'utf8'));
+      if (rss) memory[kind] += Number(rss[1]) / 1024;
+    } catch {
+      // gone meanwhile
+    }
+  }
+  return memory;
+}
+
+async function measure(page, pid, entry) {
+  const runs = [];
+  for (let run = 0; run < REBUILDS; run += 1) {
+    await page.evaluate(() => window.sliderBench.collect());
+    const before = processMemory(pid);
+    const built = await page.evaluate((args) => window.sliderBench.build(args), { json: entry.json, floor: entry.floor === true, steadyFrames: 2 });
+    const after = processMemory(pid);
+    const release = await page.evaluate(() => window.sliderBench.release());
+    // The last steady frame: the one before it may still be finishing the first one's uploads.
+    runs.push({ ...built, steady: built.steady.at(-1), release, before, after });
+    if (run === 0 && built.assembly + release > HEAVY_MS) {
+      run = Math.max(run, REBUILDS - 2);
+    }
+  }
+  const of = (field) => median(runs.map((r) => r[field]));
+  const most = (when, kind) => Math.max(...runs.map((r) => r[when][kind]));
+  return {
+    name: entry.name,
+    objects: runs[0].objects,
+    rebuilds: runs.length,
+    assembly: of('assembly'),
+    release: of('release'),
+    first: of('first'),
+    steady: of('steady'),
+    pageBefore: most('before', 'page'),
+    pageAfter: most('after', 'page'),
+    gpuBefore: most('before', 'gpu'),
+    gpuAfter: most('after', 'gpu'),
+  };
+}
+
+const LAUNCH_ARGS = [
+  '--use-angle=swiftshader',
+  '--enable-unsafe-swiftshader',
+  '--no-sandbox',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync',
+  '--no-first-run',
+  '--js-flags=--expose-gc',
+];
+
+async function measureInOwnBrowser(server, entry) {
+  const browserServer = await chromium.launchServer({ executablePath: CHROMIUM_PATH, headless: true, args: LAUNCH_ARGS });
+  const browser = await chromium.connect(browserServer.wsEndpoint());
+  try {
+    const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+    const page = await context.newPage();
+    page.setDefaultTimeout(0);
+    const errors = [];
+    page.on('pageerror', (error) => errors.push(String(error)));
+    await page.goto(`${server.url}/test-pages/slider-bench.html`);
+    await page.waitForFunction(() => window.sliderBenchReady);
+    const result = await measure(page, browserServer.process().pid, entry);
+    return { ...result, errors };
+  } finally {
+    await browser.close();
+    await browserServer.close();
+  }
+}
+
+const server = await startServer();
+try {
+  const results = [];
+  for (const entry of documents()) {
+    results.push(await measureInOwnBrowser(server, entry));
+    console.error(`measured: ${entry.name}`);
+  }
+  const [base] = results;
+  const x = (value, baseline) => (value / baseline).toFixed(1);
+  console.log(`${REBUILDS} rebuilds per document (2 for one over ${HEAVY_MS / 1000} s); medians in ms; memory in MB`);
+  console.table(
+    results.map((r) => ({
+      document: r.name,
+      objects: r.objects,
+      'assembly ms': Math.round(r.assembly),
+      'x preset': x(r.assembly, base.assembly),
+      'release ms': Math.round(r.release),
+      'x preset ': x(r.release, base.release),
+      'first frame ms': Math.round(r.first),
+      'x preset  ': x(r.first, base.first),
+      'first/steady': (r.first / r.steady).toFixed(2),
+      'page MB before': Math.round(r.pageBefore),
+      'page MB after': Math.round(r.pageAfter),
+      'GPU MB before': Math.round(r.gpuBefore),
+      'GPU MB after': Math.round(r.gpuAfter),
+    })),
+  );
+  const rings = results.find((r) => r.name === NESTED_RINGS);
+  const floor = results.find((r) => r.name === FLOOR);
+  const grown = (r) => r.pageAfter - r.pageBefore + (r.gpuAfter - r.gpuBefore);
+  console.log(
+    `four nested rings against the floor: assembly and release ${x(rings.assembly + rings.release, floor.assembly + floor.release)}x, ` +
+      `memory grown ${x(grown(rings), grown(floor))}x (${Math.round(grown(rings))} MB against ${Math.round(grown(floor))} MB), ` +
+      `first frame ${x(rings.first, rings.steady)}x a steady frame`,
+  );
+  for (const r of results) if (r.errors.length) console.log(`page errors with ${r.name}:`, r.errors);
+} finally {
+  await server.close();
+}
