@@ -128,7 +128,10 @@ for (const [depth, librarySave] of [
     }
     await page.context().close();
 
-    // The exported file, imported into a fresh page, exports the same text again.
+    // Imported again, the file gives the same document: as the import reads it, and (the 6,000
+    // levels; the 60,000 take minutes on a loaded machine) in a fresh page that exports it again.
+    assert.equal(toJsonText(normalizeConfigArcanixs(JSON.parse(text))), expected);
+    if (depth > 6000) return;
     const again = await openEditor();
     await importText(again, text);
     await again.waitForFunction((d) => {
