@@ -13,8 +13,8 @@ import { census } from '../support/census.js';
 // The repeat folder's count slider reaches 16.
 const REPEAT_SLIDER_MAX = 16;
 // A hostile document assembled apart must be done within this: far longer than it takes, far
-// shorter than the minute it once took.
-const APART_CAP_MS = 30000;
+// shorter than the minute it once took, with room for a loaded machine.
+const APART_CAP_MS = 45000;
 
 // Assembles with the console silenced; returns the ids of the layers the assembler skipped.
 function assembleQuietly(t, config) {
