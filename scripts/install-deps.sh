@@ -7,7 +7,7 @@ DEBIAN_PACKAGES=(
   build-essential cmake pkg-config clang clang-format libclang-rt-14-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev brotli nlohmann-json3-dev libssl-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool valgrind chromium fonts-noto-cjk fonts-noto-color-emoji desktop-file-utils
+  xvfb xauth xdotool dbus-daemon valgrind chromium fonts-noto-cjk fonts-noto-color-emoji desktop-file-utils
   nodejs npm
 )
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -80,6 +81,13 @@ Result<AppContext> context_thread_main(const ContextBuilder& build, PageAssetTab
 
 void run_app_with(AppParts parts) {
   gtk::AppBuilder builder = gtk::default_app_builder();
+  // A refused start tells why in a plain message of the same dialogs, with no window behind it.
+  builder.notice = [message = parts.dialogs.message](const std::string& title,
+                                                     const std::string& text,
+                                                     std::function<void()> closed) {
+    message(nullptr, gtk::MessageRequest{gtk::MessageKind::Message, title, text},
+            [closed = std::move(closed)](bool) { closed(); });
+  };
   builder.services.push_back(gtk::dialog_service(std::move(parts.dialogs)));
   builder.services.push_back(gtk::fs_service());
   builder.command_handler = [saves = std::make_shared<ChunkedSaves>()](CommandCall& call) {

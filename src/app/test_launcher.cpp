@@ -3,7 +3,7 @@
 // context builder.
 //
 //   lumivex-nivo-test-launcher [--dialogs FILE] [--script FILE] [--close] [--fail-context]
-//                              [--first-picture FILE]
+//                              [--first-picture FILE] [--after-reload FILE]
 //
 // The script is the body of an async function run in the page once it has loaded; its result is
 // written as {"result": value} (or {"scriptError": text}), followed by {"window": {title, width,
@@ -12,7 +12,9 @@
 // as a user would. After a script, {"memory": {startKiB, peakKiB, endKiB}} tells the program's
 // resident memory when the script started, its peak while the script ran, and after it. The
 // script can take pictures of the window and press its pointer (see window_driver.h);
-// --first-picture saves the window's first frame.
+// --first-picture saves the window's first frame. --after-reload runs a second script each time
+// the page has loaded again (after its web process died), written as {"reloadResult": value};
+// --close then waits for it instead of the first script.
 #include <pthread.h>
 #include <unistd.h>
 
@@ -33,13 +35,14 @@ namespace {
 
 using lumivex::GCharPtr;
 using lumivex::GErrorPtr;
-using lumivex::gtk::GObjectPtr;
 using lumivex::status_kib;
+using lumivex::gtk::GObjectPtr;
 
 struct LauncherOptions {
   std::string dialogs;
   std::string script;
   std::string first_picture;
+  std::string after_reload;
   bool close = false;
   bool fail_context = false;
 };
@@ -48,6 +51,9 @@ struct ScriptRun {
   GtkWindow* window = nullptr;
   bool close = false;
   long start_kib = -1;
+  const char* key = "result";
+  const std::string* source = nullptr;
+  WebKitWebView* view = nullptr;
 };
 
 // The peak then counts from now on: what the script costs, not what start-up did.
@@ -100,7 +106,7 @@ void on_script_done(GObject* view, GAsyncResult* result, gpointer data) {
                                                       : jsc_value_to_json(value.get(), 0));
     nlohmann::json parsed =
         json ? nlohmann::json::parse(json.get(), nullptr, false) : nlohmann::json();
-    print_line({{"result", parsed}});
+    print_line({{run->key, parsed}});
   }
   print_line({{"memory",
                {{"startKiB", run->start_kib},
@@ -108,6 +114,16 @@ void on_script_done(GObject* view, GAsyncResult* result, gpointer data) {
                 {"endKiB", status_kib("VmRSS")}}}});
   report_window(run->window);
   if (run->close) gtk_window_close(run->window);
+}
+
+// Every load after the first is the page loaded again: its web process was replaced.
+void on_load_again(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+  if (event != WEBKIT_LOAD_FINISHED) return;
+  auto* run = static_cast<ScriptRun*>(data);
+  run->start_kib = reset_peak_kib();
+  webkit_web_view_call_async_javascript_function(view, run->source->c_str(), -1, nullptr, nullptr,
+                                                 "lumivex-test-reload-script", nullptr,
+                                                 on_script_done, run);
 }
 
 std::string read_file(const std::string& path) {
@@ -128,6 +144,8 @@ bool parse_options(int argc, char** argv, LauncherOptions& options) {
       (arg == "--dialogs" ? options.dialogs : options.script) = argv[++i];
     } else if (arg == "--first-picture" && i + 1 < argc) {
       options.first_picture = argv[++i];
+    } else if (arg == "--after-reload" && i + 1 < argc) {
+      options.after_reload = argv[++i];
     } else {
       std::fprintf(stderr, "unknown option %s\n", argv[i]);
       return false;
@@ -161,10 +179,25 @@ int main(int argc, char** argv) {
     return build(std::move(assets));
   };
   const std::string script = options.script.empty() ? "" : read_file(options.script);
-  ScriptRun run{nullptr, options.close};
-  parts.page_loaded = [&script, &run](WebKitWebView* view, GtkWindow* window) {
+  const bool reloads = !options.after_reload.empty();
+  const std::string reload_script = reloads ? read_file(options.after_reload) : "";
+  ScriptRun run{nullptr, options.close && !reloads};
+  ScriptRun reload_run{nullptr, options.close, -1, "reloadResult", &reload_script};
+  parts.page_loaded = [&script, &run, &reload_run, reloads](WebKitWebView* view,
+                                                            GtkWindow* window) {
     run.window = window;
+    reload_run.window = window;
     lumivex::install_window_driver(view, window);
+    // Connected once this first load's signal is over, so that only later loads count.
+    if (reloads) {
+      reload_run.view = view;
+      g_idle_add_once(
+          [](gpointer data) {
+            auto* later = static_cast<ScriptRun*>(data);
+            g_signal_connect(later->view, "load-changed", G_CALLBACK(on_load_again), later);
+          },
+          &reload_run);
+    }
     if (script.empty()) {
       report_window(window);
       if (run.close) gtk_window_close(window);

@@ -69,23 +69,20 @@ std::string save_png(GdkPixbuf* pixbuf, const std::string& path) {
   return error ? error->message : "cannot save the picture";
 }
 
-// One reply to a driver request, answered once.
+// One reply to a driver request, answered once. The outcome travels as the reply's error text
+// ("done", or what failed), as the shell's own replies do: nothing of WebKit's script context is
+// kept for an answer that comes after the handler (a picture).
 struct Request {
   GtkWindow* window;
   WebKitScriptMessageReply* reply;
-  GObjectPtr<JSCContext> context;
   std::string path;
   gulong handler = 0;
   GdkFrameClock* clock = nullptr;
 };
 
 void answer(Request* request, const std::string& error) {
-  if (error.empty()) {
-    GObjectPtr<JSCValue> value(jsc_value_new_boolean(request->context.get(), TRUE));
-    webkit_script_message_reply_return_value(request->reply, value.get());
-  } else {
-    webkit_script_message_reply_return_error_message(request->reply, error.c_str());
-  }
+  webkit_script_message_reply_return_error_message(request->reply,
+                                                   error.empty() ? "done" : error.c_str());
   webkit_script_message_reply_unref(request->reply);
   delete request;
 }
@@ -127,18 +124,34 @@ std::string point_at(GtkWindow* window, const nlohmann::json& points, bool press
   return {};
 }
 
+// Another top-level window, shown over the program's and given the focus, as a user's other
+// program would be. It stays until the process ends.
+std::string cover_window() {
+  GtkWidget* cover = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(cover), "cover");
+  gtk_window_set_default_size(GTK_WINDOW(cover), 200, 200);
+  gtk_widget_show_all(cover);
+  gtk_window_present(GTK_WINDOW(cover));
+  return {};
+}
+
 gboolean on_request(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                     gpointer data) {
-  auto* request = new Request{static_cast<GtkWindow*>(data),
-                              webkit_script_message_reply_ref(reply),
-                              gtk::add_ref(jsc_value_get_context(value)),
-                              {}};
+  auto* request =
+      new Request{static_cast<GtkWindow*>(data), webkit_script_message_reply_ref(reply), {}};
   try {
     GCharPtr json(jsc_value_to_json(value, 0));
     const nlohmann::json message = nlohmann::json::parse(json ? json.get() : "null");
     if (message.contains("click") || message.contains("move")) {
       const bool press = message.contains("click");
       answer(request, point_at(request->window, message.at(press ? "click" : "move"), press));
+    } else if (message.contains("resize")) {
+      // Asks as a program does; GTK keeps the window to the sizes it accepts.
+      const nlohmann::json& size = message.at("resize");
+      gtk_window_resize(request->window, size.at(0).get<int>(), size.at(1).get<int>());
+      answer(request, {});
+    } else if (message.contains("cover")) {
+      answer(request, cover_window());
     } else if (message.contains("picture")) {
       request->path = message.at("picture").get<std::string>();
       request->clock = gtk_widget_get_frame_clock(GTK_WIDGET(request->window));
@@ -199,6 +212,16 @@ void install_window_driver(WebKitWebView* view, GtkWindow* window) {
                                                                          nullptr);
   g_signal_connect(manager, "script-message-with-reply-received::e2eWindow", G_CALLBACK(on_request),
                    window);
+  // Answers at once without reading the message: what WebKit alone spends on one.
+  webkit_user_content_manager_register_script_message_handler_with_reply(manager, "e2eDiscard",
+                                                                         nullptr);
+  g_signal_connect(manager, "script-message-with-reply-received::e2eDiscard",
+                   G_CALLBACK(+[](WebKitUserContentManager*, JSCValue*,
+                                  WebKitScriptMessageReply* reply, gpointer) -> gboolean {
+                     webkit_script_message_reply_return_error_message(reply, "discarded");
+                     return TRUE;
+                   }),
+                   nullptr);
 }
 
 void save_first_picture(std::string path) {

@@ -27,7 +27,7 @@ constexpr std::string_view kBytesKey = "__lumivexBytes";
 // no other request (WebKit crashes reading a body made of a Blob, which the bridge never sends).
 // Body: little-endian 32-bit text length, array count and array lengths, then the text (UTF-8)
 // and the arrays. The answer comes back as an envelope so that an error reaches the page as its
-// bare text (a rejected reply would arrive as an Error object).
+// bare text.
 constexpr std::string_view kBridgeBody = R"js(
   const handler = window.webkit.messageHandlers.lumivex;
   const send = window.fetch.bind(window);
@@ -82,13 +82,26 @@ constexpr std::string_view kBridgeBody = R"js(
     } catch (err) {
       return Promise.reject(String(err));
     }
+    // A posted message's envelope comes back as the text of its reply's rejection: the shell
+    // answers that way so that it builds no script value of its own.
     const reply =
       body === undefined
-        ? handler.postMessage(message)
+        ? handler.postMessage(message).then(
+            () => {
+              throw 'invalid reply';
+            },
+            (err) => String(err?.message ?? err),
+          )
         : send(invokeAddress, post(body)).then((response) => response.text());
     return reply.then(
       (text) => {
-        const answer = JSON.parse(text);
+        let answer;
+        try {
+          answer = JSON.parse(text);
+        } catch {
+          throw text;
+        }
+        if (answer === null || typeof answer !== 'object') throw text;
         if ('error' in answer) throw answer.error;
         return answer.ok;
       },

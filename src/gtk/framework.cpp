@@ -3,10 +3,13 @@
 #include <exception>
 #include <string>
 #include <utility>
+#include <variant>
 
+#include "core/storage_lock.h"
 #include "gtk/app_window.h"
 #include "gtk/bridge_script.h"
 #include "gtk/message_bridge.h"
+#include "gtk/single_instance.h"
 #include "gtk/web_stack.h"
 #include "gtk/window_service.h"
 
@@ -29,6 +32,70 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
   } catch (const std::exception& error) {
     g_warning("the page-loaded hook failed: %s", error.what());
   }
+}
+
+// A page process that died (crashed, killed, out of memory) leaves the view empty: the page is
+// loaded again, and its start-up takes the autosaved document back. One that keeps dying is
+// not loaded again and again.
+struct PageRecovery {
+  std::string address;
+  gint64 since = 0;
+  int deaths = 0;
+};
+
+constexpr gint64 kDeathWindow = 60 * G_USEC_PER_SEC;
+constexpr int kDeathsPerWindow = 3;
+
+void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                               gpointer data) {
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+  auto* recovery = static_cast<PageRecovery*>(data);
+  const gint64 now = g_get_monotonic_time();
+  if (recovery->deaths == 0 || now - recovery->since > kDeathWindow) {
+    recovery->since = now;
+    recovery->deaths = 0;
+  }
+  const char* how =
+      reason == WEBKIT_WEB_PROCESS_CRASHED ? "ended unexpectedly" : "went past its memory limit";
+  if (++recovery->deaths > kDeathsPerWindow) {
+    g_warning("the page's process %s again, %d times within a minute: the page is not loaded again",
+              how, recovery->deaths);
+    return;
+  }
+  g_warning("the page's process %s: loading the page again", how);
+  webkit_web_view_load_uri(view, recovery->address.c_str());
+}
+
+// The window is shown at the first activation; every later one (another start on the same
+// storage) brings it forward.
+struct Presentation {
+  GtkWindow* window = nullptr;
+  bool visible = true;
+  bool focus = true;
+  bool shown = false;
+};
+
+void on_activate(GApplication*, gpointer data) {
+  auto* presentation = static_cast<Presentation*>(data);
+  if (presentation->shown) {
+    gtk_window_present(presentation->window);
+    return;
+  }
+  presentation->shown = true;
+  if (!presentation->visible) return;
+  gtk_widget_show_all(GTK_WIDGET(presentation->window));
+  if (presentation->focus) gtk_window_present(presentation->window);
+}
+
+void wait_for_notice(const NoticeHook& notice, const std::string& title, const std::string& text) {
+  GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+  bool closed = false;
+  notice(title, text, [&closed, loop] {
+    closed = true;
+    g_main_loop_quit(loop);
+  });
+  if (!closed) g_main_loop_run(loop);
+  g_main_loop_unref(loop);
 }
 
 const WindowConfig* window_to_create(const AppConfiguration& config) {
@@ -57,6 +124,25 @@ Result<int> run_application(AppBuilder builder, const AppContext& context) {
     if (!setup) return Error{setup.error()};
   }
 
+  const std::string data_folder = user_data_folder(context.config.applicationName);
+  GObjectPtr<GtkApplication> application =
+      register_storage_application(context.config.applicationId, data_folder);
+  if (!application) return Error{"invalid application id " + context.config.applicationId};
+  // Another start on this storage is on the bus: running this one activates that one, and ends.
+  if (g_application_get_is_remote(G_APPLICATION(application.get()))) {
+    return g_application_run(G_APPLICATION(application.get()), 0, nullptr);
+  }
+  StorageLockAttempt lock = lock_storage(data_folder);
+  if (const auto* in_use = std::get_if<StorageInUse>(&lock)) {
+    const std::string text = storage_in_use_text(config->title, data_folder, in_use->holder);
+    if (builder.notice) wait_for_notice(builder.notice, config->title, text);
+    return Error{text};
+  }
+  // A storage that cannot even hold a lock file keeps nothing either: nothing to lose to a copy.
+  if (const auto* error = std::get_if<Error>(&lock)) {
+    g_warning("the storage is not locked: %s", error->message.c_str());
+  }
+
   std::string invoke_token = new_invoke_token();
   std::vector<std::string> scripts{bridge_script(config->label, invoke_token)};
   for (const Service& service : builder.services) {
@@ -67,27 +153,33 @@ Result<int> run_application(AppBuilder builder, const AppContext& context) {
       CallerWindow{config->label, nullptr},
       nullptr,
       std::move(invoke_token),
-      {},
   };
   WebStack web = create_web_stack(context, scripts, &bridge);
 
   GtkWindow* window = create_app_window(*config, context.windowIcon);
   bridge.caller.window = window;
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(web.view.get()));
-  g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+  gtk_widget_set_size_request(GTK_WIDGET(web.view.get()), kMinimumContentWidth,
+                              kMinimumContentHeight);
+  // The application ends when its window is closed.
+  gtk_window_set_application(window, application.get());
 
   LoadWatch watch{std::move(builder.page_loaded), window, false};
   if (watch.hook) {
     g_signal_connect(web.view.get(), "load-changed", G_CALLBACK(on_load_changed), &watch);
   }
 
-  webkit_web_view_load_uri(web.view.get(), local_page_address(config->url).c_str());
-  if (config->visible) {
-    gtk_widget_show_all(GTK_WIDGET(window));
-    if (config->focus) gtk_window_present(window);
-  }
-  gtk_main();
-  return 0;
+  PageRecovery recovery{local_page_address(config->url)};
+  g_signal_connect(web.view.get(), "web-process-terminated", G_CALLBACK(on_web_process_terminated),
+                   &recovery);
+  webkit_web_view_load_uri(web.view.get(), recovery.address.c_str());
+  Presentation presentation{window, config->visible, config->focus, false};
+  g_signal_connect(application.get(), "activate", G_CALLBACK(on_activate), &presentation);
+  const int status = g_application_run(G_APPLICATION(application.get()), 0, nullptr);
+  // The view outlives these records: nothing of its ending may reach them.
+  g_signal_handlers_disconnect_by_data(web.view.get(), &recovery);
+  g_signal_handlers_disconnect_by_data(web.view.get(), &watch);
+  return status;
 }
 
 }  // namespace lumivex::gtk

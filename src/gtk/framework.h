@@ -40,11 +40,18 @@ using SetupHook = std::function<Status()>;
 // Called once the window's page has loaded; lets a driving tool reach the web view.
 using PageLoadedHook = std::function<void(WebKitWebView*, GtkWindow*)>;
 
+// Shows a message with `title` and `text` when there is no window to show it in; calls
+// `closed` once the user has closed it.
+using NoticeHook = std::function<void(const std::string& title, const std::string& text,
+                                      std::function<void()> closed)>;
+
 struct AppBuilder {
   std::vector<Service> services;
   CommandHandler command_handler;
   SetupHook setup;
   PageLoadedHook page_loaded;
+  // Says why a start is refused (another editor has the storage); none writes only the error.
+  NoticeHook notice;
 };
 
 // A builder with the framework's own "window" service and a handler that takes no command.
@@ -52,6 +59,9 @@ AppBuilder default_app_builder();
 
 // Creates the configured window, serves the page from the context's assets and runs the event
 // loop on this thread until the window is closed. Answers the exit code or why it cannot run.
+// One editor per storage: a start that finds another on the session bus with the same storage
+// brings that one's window forward and answers 0; one that finds the storage locked by another
+// (no bus, or not on it) shows the notice and answers why.
 Result<int> run_application(AppBuilder builder, const AppContext& context);
 
 }  // namespace lumivex::gtk

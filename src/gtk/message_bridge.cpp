@@ -20,12 +20,15 @@ namespace lumivex::gtk {
 
 namespace {
 
-// One reply to the page, answered exactly once; a call dropped unanswered still settles. Holds
-// nothing of the message itself: only the reply, which WebKit lets us keep, and our own context.
+// One reply to the page, answered exactly once; a call dropped unanswered still settles. The
+// envelope travels as the reply's error text: WebKit carries that as a plain string and builds no
+// script value in this process, so no engine here holds a string of ours that it may free or
+// outlive (answers built as values, in WebKit's context or one of our own, did both). The page's
+// bridge reads the envelope from the rejection. Holds nothing of the message itself.
 class PendingReply {
  public:
-  PendingReply(WebKitScriptMessageReply* reply, JSCContext* context)
-      : reply_(webkit_script_message_reply_ref(reply)), context_(add_ref(context)) {}
+  explicit PendingReply(WebKitScriptMessageReply* reply)
+      : reply_(webkit_script_message_reply_ref(reply)) {}
   PendingReply(const PendingReply&) = delete;
   PendingReply& operator=(const PendingReply&) = delete;
   ~PendingReply() {
@@ -35,14 +38,12 @@ class PendingReply {
 
   void answer(const std::string& envelope) {
     if (answered_) return;
-    GObjectPtr<JSCValue> value(jsc_value_new_string(context_.get(), envelope.c_str()));
     answered_ = true;
-    webkit_script_message_reply_return_value(reply_, value.get());
+    webkit_script_message_reply_return_error_message(reply_, envelope.c_str());
   }
 
  private:
   WebKitScriptMessageReply* reply_;
-  GObjectPtr<JSCContext> context_;
   bool answered_ = false;
 };
 
@@ -50,10 +51,24 @@ std::string dump(const nlohmann::json& value) {
   return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-// A script message is a command's JSON text, NUL characters included. Checked and parsed where
-// WebKit put its bytes: a copy would cost the text's size again, for a text that may be refused.
+// The length of a script message's text in UTF-16 units, read from the string where WebKit put
+// it; nullopt for a value that is not a string.
+std::optional<double> text_length(JSCValue* value) {
+  if (!jsc_value_is_string(value)) return std::nullopt;
+  GObjectPtr<JSCValue> length(jsc_value_object_get_property(value, "length"));
+  if (!length || !jsc_value_is_number(length.get())) return std::nullopt;
+  return jsc_value_to_double(length.get());
+}
+
+// A script message is a command's JSON text, NUL characters included. The bridge sends a longer
+// text than kLargeMessageLength as a POST: a longer message is not the bridge's and is refused
+// before its text is copied out of WebKit. Below that it is checked and parsed where its UTF-8
+// copy lies.
 Result<CommandMessage> parse_script_message(JSCValue* value) {
-  if (!jsc_value_is_string(value)) return Error{"invalid command message"};
+  const std::optional<double> length = text_length(value);
+  if (!length || *length > static_cast<double>(kLargeMessageLength)) {
+    return Error{"invalid command message"};
+  }
   GBytesPtr bytes(jsc_value_to_string_as_bytes(value));
   gsize size = 0;
   const auto* data = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
@@ -85,8 +100,7 @@ bool page_is_local(const MessageBridge& bridge) {
 gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                     gpointer data) {
   auto& bridge = *static_cast<MessageBridge*>(data);
-  if (!bridge.reply_context) bridge.reply_context.reset(jsc_context_new());
-  auto pending = std::make_shared<PendingReply>(reply, bridge.reply_context.get());
+  auto pending = std::make_shared<PendingReply>(reply);
   try {
     take_message(bridge, page_is_local(bridge), parse_script_message(value), pending);
   } catch (const std::exception& error) {

@@ -15,10 +15,6 @@ struct MessageBridge {
   CallerWindow caller;
   WebKitWebView* web_view = nullptr;  // lent; the page's address tells its origin
   std::string invoke_token;           // the bridge script's; POSTs without it are not read
-  // Answers are built here, never in the context WebKit made for a message: WebKit tears that
-  // one down on its own once it has been idle, and an answer may come much later (a dialog).
-  // Made with the first message, once WebKit has set up its engine.
-  GObjectPtr<JSCContext> reply_context;
 };
 
 // Registers the reply-with-promise message handler; `bridge` must outlive the manager.

@@ -20,6 +20,10 @@ struct WebStack {
   GObjectPtr<WebKitWebView> view;  // also held by the window it is packed in
 };
 
+// The per-user folder the web view keeps its storage in (local storage: settings, autosave,
+// library), under the user data folder.
+std::string user_data_folder(const std::string& application);
+
 // `user_scripts` run at document start in this order; `context` and `bridge` must outlive the
 // stack.
 WebStack create_web_stack(const AppContext& context, const std::vector<std::string>& user_scripts,

@@ -1,6 +1,6 @@
 // Runs the test-only launcher under Xvfb for the end-to-end cases, and the page-side snippets
 // their scripts share.
-import { spawnSync, execFileSync } from 'node:child_process';
+import { spawn, spawnSync, execFileSync } from 'node:child_process';
 import { writeFileSync, readFileSync, mkdirSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import assert from 'node:assert/strict';
@@ -45,6 +45,7 @@ export function runShell(
     wrapper = [],
     timeout = LAUNCH_TIMEOUT,
     firstPicture,
+    env = {},
   } = {},
 ) {
   const args = [];
@@ -64,19 +65,16 @@ export function runShell(
   let run;
   for (let attempt = 0; attempt < 3; attempt += 1) {
     run = displayless
-      ? spawnSync(launcher, args, { encoding: 'utf8', timeout, env: userEnv(home, { display: false }) })
+      ? spawnSync(launcher, args, { encoding: 'utf8', timeout, env: { ...userEnv(home, { display: false }), ...env } })
       : spawnSync('sh', ['-c', `ulimit -s ${stackKiB} && exec "$@"`, 'sh', 'xvfb-run', ...xvfbArgs(), ...wrapper, launcher, ...args], {
           encoding: 'utf8',
           timeout,
-          env: userEnv(home),
+          env: { ...userEnv(home), ...env },
         });
     // A display server that failed to start is tried again.
     if (!run.stderr.includes('Xvfb failed to start')) break;
   }
-  const lines = run.stdout
-    .split('\n')
-    .filter((line) => line.startsWith('{'))
-    .map((line) => JSON.parse(line));
+  const lines = jsonLines(run.stdout);
   const result = lines.find((line) => 'result' in line || 'scriptError' in line);
   return {
     status: run.status,
@@ -89,6 +87,73 @@ export function runShell(
     firstPicture: lines.find((line) => 'firstPicture' in line)?.firstPicture,
     dialogs: lines.filter((line) => 'dialog' in line),
   };
+}
+
+function jsonLines(text) {
+  return text
+    .split('\n')
+    .filter((line) => line.startsWith('{'))
+    .map((line) => JSON.parse(line));
+}
+
+// Starts the launcher under Xvfb without waiting for it, for cases that act while it runs (start
+// a second copy, kill its web process). `files` are written to `home` and given as the options
+// named by their keys (script, dialogs, after-reload), under `name` so that runs of one case keep
+// their own. Answers the child, a function that answers the JSON lines written so far, a
+// promise of its exit code and error output, and `stop` to kill it (a failed case must not
+// leave it running).
+export function startShell(launcher, home, { name = 'run', files = {}, close = true, env = {} } = {}) {
+  const args = [];
+  for (const [option, text] of Object.entries(files)) {
+    const path = join(home, `${name}-${option}.txt`);
+    writeFileSync(path, text);
+    args.push(`--${option}`, path);
+  }
+  if (close) args.push('--close');
+  // A group of its own, so that stopping it stops the display server and the program too.
+  const child = spawn('xvfb-run', [...xvfbArgs(), launcher, ...args], {
+    env: { ...userEnv(home), ...env },
+    stdio: ['ignore', 'pipe', 'pipe'],
+    detached: true,
+  });
+  let stdout = '';
+  let stderr = '';
+  child.stdout.on('data', (chunk) => {
+    stdout += chunk;
+  });
+  child.stderr.on('data', (chunk) => {
+    stderr += chunk;
+  });
+  let ended = false;
+  const stop = () => {
+    if (ended) return;
+    try {
+      process.kill(-child.pid, 'SIGKILL');
+    } catch {
+      // already gone
+    }
+  };
+  const timer = setTimeout(stop, LAUNCH_TIMEOUT * 2);
+  const exited = new Promise((done) =>
+    child.on('exit', (status) => {
+      ended = true;
+      clearTimeout(timer);
+      done({ status, stderr });
+    }),
+  );
+  // Only whole lines: the last one may still be being written.
+  const lines = () => jsonLines(stdout.slice(0, stdout.lastIndexOf('\n') + 1));
+  return { child, lines, exited, stop };
+}
+
+// Waits until `found()` answers something truthy (every 100 ms, at most `ms`), and answers it.
+export async function waitFor(found, ms = LAUNCH_TIMEOUT) {
+  for (const end = Date.now() + ms; Date.now() < end; ) {
+    const value = found();
+    if (value) return value;
+    await new Promise((done) => setTimeout(done, 100));
+  }
+  return found();
 }
 
 // A run whose page script went through and whose program exited normally.
@@ -179,14 +244,17 @@ export function windowDriver(caseName) {
       const step = () => (n-- <= 0 ? done() : requestAnimationFrame(step));
       requestAnimationFrame(step);
     });
+    // The driver answers with a rejection whose text is "done" or what failed.
+    const drive = (request) => window.webkit.messageHandlers.e2eWindow.postMessage(request).then(
+      () => {}, (error) => { if (error?.message !== 'done') throw error; });
     const picture = async (name) => {
       await frames(3);
       const path = ${JSON.stringify(prefix)} + '-' + name + '.png';
-      await window.webkit.messageHandlers.e2eWindow.postMessage({ picture: path });
+      await drive({ picture: path });
       return path;
     };
-    const press = (points) => window.webkit.messageHandlers.e2eWindow.postMessage({ click: points });
-    const moveTo = (x, y) => window.webkit.messageHandlers.e2eWindow.postMessage({ move: [[Math.round(x), Math.round(y)]] });
+    const press = (points) => drive({ click: points });
+    const moveTo = (x, y) => drive({ move: [[Math.round(x), Math.round(y)]] });
     // The element a real press at (x, y) reaches, or null: pressed, then the header's title as a
     // mark, since a press the page never sees (a scroll bar's) leaves no event to wait for.
     const pressedAt = async (x, y) => {

@@ -47,14 +47,15 @@ const EXPECTED_KEYS = [
   'invalidJson', 'invalidConfig', 'libraryTitle', 'libraryNew', 'librarySave', 'libraryEmpty',
   'libraryRename', 'libraryDuplicate', 'libraryDelete', 'libraryDeleteConfirm',
   'newProjectConfirm', 'autosaveFailed', 'autosaveRestored', 'librarySaveFailed',
+  'autosaveDocumentFailed', 'libraryDocumentFailed', 'projectExportFailed',
 ];
 
-test('both tables hold exactly the 203 interface keys', () => {
+test('both tables hold exactly the 206 interface keys', () => {
   const dictionary = createTextDictionary();
-  assert.equal(new Set(EXPECTED_KEYS).size, 203);
+  assert.equal(new Set(EXPECTED_KEYS).size, 206);
   for (const language of ['ja', 'en']) {
     const keys = Object.keys(dictionary[language]);
-    assert.equal(keys.length, 203, language);
+    assert.equal(keys.length, 206, language);
     assert.deepEqual(new Set(keys), new Set(EXPECTED_KEYS), language);
   }
 });

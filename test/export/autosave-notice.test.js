@@ -14,3 +14,24 @@ test('the user is told once when autosaving starts failing and once when it work
   });
   assert.deepEqual(seen, shown);
 });
+
+test('a document that cannot be written is told apart from a storage that refuses it', () => {
+  // Outcomes in a row as [kept, cause], and the notice each of them shows.
+  const outcomes = [
+    [false, 'document'],
+    [false, 'document'],
+    [false, 'storage'],
+    [false, 'storage'],
+    [false, 'document'],
+    [true],
+    [false, 'storage'],
+  ];
+  const shown = ['unwritable', null, 'failed', null, 'unwritable', 'restored', 'failed'];
+  let failing = false;
+  const seen = outcomes.map(([kept, cause]) => {
+    const next = nextAutosaveNotice(failing, kept, cause);
+    failing = next.failing;
+    return next.show;
+  });
+  assert.deepEqual(seen, shown);
+});

@@ -1,5 +1,6 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
+import { chainDepth, nestedChain } from '../support/nested-chain.js';
 import {
   createLibraryId,
   duplicateLibraryEntry,
@@ -68,6 +69,24 @@ test('writing the library stores JSON and hands a failing storage to the caller'
   writeLibraryArray(storage, KEY, [entry('a', 'A')]);
   assert.deepEqual(readLibraryArray(storage, KEY), [entry('a', 'A')]);
   assert.throws(() => writeLibraryArray(throwing, KEY, []), /quota/);
+});
+
+test('a library without JSON text throws an error marked unwritable and leaves the storage alone', () => {
+  const storage = memoryStorage({ [KEY]: '[]' });
+  const cyclic = { name: 'loop' };
+  cyclic.layers = [cyclic];
+  for (const config of [cyclic, { n: 10n }]) {
+    assert.throws(() => writeLibraryArray(storage, KEY, [{ ...entry('a', 'A'), config }]), (error) => error.unwritable === true);
+  }
+  assert.equal(storage.getItem(KEY), '[]');
+  // A storage failure is the storage's own error, not marked.
+  assert.throws(() => writeLibraryArray(throwing, KEY, []), (error) => error.unwritable === undefined);
+});
+
+test('an entry holding a document nested 60,000 levels deep is written and read back whole', () => {
+  const storage = memoryStorage();
+  writeLibraryArray(storage, KEY, [{ ...entry('a', 'A'), config: { layers: [nestedChain(60000)] } }]);
+  assert.equal(chainDepth(readLibraryArray(storage, KEY)[0].config.layers[0]), 60000);
 });
 
 test('a unique name counts up from (2) past the names in use', () => {

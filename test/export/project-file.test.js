@@ -1,8 +1,10 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { exportJSON, importJSON, projectFileName } from '../../web/export/project-file.js';
-import { BUILTIN_PRESETS, normalizeConfigArcanixs, createBlankConfig } from '../../web/model/index.js';
+import { INDENTED_TEXT_LIMIT, exportJSON, importJSON, projectFileName, serializeProject } from '../../web/export/project-file.js';
+import { BUILTIN_PRESETS, normalizeConfigArcanixs, createBlankConfig, toJsonText } from '../../web/model/index.js';
+import { createTextDictionary } from '../../web/editor/text-dictionary.js';
 import { installProject } from './project-support.js';
+import { chainDepth, nestedChain } from '../support/nested-chain.js';
 
 const JSON_FILTER = [{ name: 'JSON', extensions: ['json'] }];
 
@@ -206,6 +208,94 @@ test('an import answered after an edit replaces the document that is current the
     await pending;
     assert.equal(env.state.config.name, 'Imported');
     assert.notEqual(env.state.config, edited);
+  } finally {
+    env.restore();
+  }
+});
+
+// A chain of circles below a ring, as deep as the table asks, in one circle.
+function chainBesideRing(depth) {
+  const chain = nestedChain(depth);
+  return normalizeConfigArcanixs({
+    type: 'custom',
+    name: `deep ${depth}`,
+    layers: [{ id: 'arcanix-1', type: 'Group', style: 'Container', children: [{ id: 'ring', type: 'Ring', style: 'Band', params: {} }, chain] }],
+  });
+}
+
+test('a deep document exports indented as before until the indent would swell it, then compact, and re-imports the same', async () => {
+  const cases = [
+    [100, 'indented'],
+    [1000, 'indented'],
+    [6000, 'compact'],
+    [60000, 'compact'],
+  ];
+  for (const [depth, layout] of cases) {
+    const config = chainBesideRing(depth);
+    const before = toJsonText(config);
+    const env = installProject({ config });
+    try {
+      await exportJSON();
+      assert.equal(env.saved.length, 1, `${depth}`);
+      const { data, name } = env.saved[0];
+      assert.equal(name, `arcanix_deep ${depth}.json`);
+      if (layout === 'indented') assert.equal(data, toJsonText(config, 2), `${depth}: today's indented text`);
+      else assert.equal(data, before, `${depth}: the text without indent`);
+      assert.deepEqual([env.alerts, env.errors], [[], []], `${depth}`);
+      assert.equal(toJsonText(config), before, 'exporting changes nothing');
+
+      // Imported back, the document is the same at every level.
+      env.record.openTextFile = async () => data;
+      env.state.config = normalizeConfigArcanixs(createBlankConfig('ja'));
+      await importJSON();
+      assert.equal(toJsonText(env.state.config), before, `${depth}: the same document`);
+      assert.equal(chainDepth(env.state.config.layers[0].children[1]), depth);
+    } finally {
+      env.restore();
+    }
+  }
+});
+
+test('the indented text of a 1,000-level chain is the engine\'s, and a flat document of the same size stays indented', () => {
+  const deep = chainBesideRing(1000);
+  assert.equal(serializeProject(deep), JSON.stringify(deep, null, 2));
+  // Far larger than the chain, and flat: the indent adds little, so it stays.
+  const flat = normalizeConfigArcanixs(createBlankConfig('en'));
+  flat.layers[0].children = Array.from({ length: 20000 }, (_, i) => ({ id: `r${i}`, type: 'Ring', style: 'Band', params: { innerRadius: 0.1 } }));
+  assert.equal(serializeProject(flat), JSON.stringify(flat, null, 2));
+  assert.ok(INDENTED_TEXT_LIMIT.characters >= 64 * 1024 * 1024);
+});
+
+test('a document without JSON text is told in the interface language, never thrown, and nothing is saved', async () => {
+  const cyclic = normalizeConfigArcanixs(createBlankConfig('en'));
+  cyclic.layers[0].children[0].children = [cyclic.layers[0]];
+  for (const [language, config] of [
+    ['ja', cyclic],
+    ['en', { ...normalizeConfigArcanixs(createBlankConfig('en')), count: 10n }],
+  ]) {
+    const env = installProject({ language, config });
+    try {
+      await assert.doesNotReject(exportJSON());
+      assert.deepEqual(env.saved, []);
+      assert.deepEqual(env.alerts, [createTextDictionary()[language].projectExportFailed]);
+      assert.equal(env.errors.length, 1);
+      assert.match(String(env.errors[0][0]), /^\[Export\]/);
+    } finally {
+      env.restore();
+    }
+  }
+});
+
+test('a million-character name is offered cut to 255 bytes, and the file holds the whole name', async () => {
+  const name = '新'.repeat(1000000);
+  const env = installProject();
+  try {
+    env.state.config.name = name;
+    await exportJSON();
+    const [{ data, name: fileName }] = env.saved;
+    assert.ok(new TextEncoder().encode(fileName).length <= 255, fileName.length);
+    assert.equal(fileName, `arcanix_${'新'.repeat(80)}.json`); // 8 + 80 × 3 + 5 bytes
+    assert.equal(JSON.parse(data).name, name);
   } finally {
     env.restore();
   }

@@ -2,17 +2,21 @@
 // whose refresh calls are recorded in order.
 import { createBlankConfig, normalizeConfigArcanixs } from '../../web/model/index.js';
 import { setProjectFileDependencies } from '../../web/export/project-dependencies.js';
+import { createTextDictionary } from '../../web/editor/text-dictionary.js';
 
+const DICTIONARY = createTextDictionary();
 const TEXTS = {
   ja: {
     invalidJson: 'JSONの形式が不正です',
     invalidConfig: 'JSONの読み込み後に構成エラーが発生しました',
     newProjectConfirm: '現在の編集内容は失われます。新規作成しますか？',
+    projectExportFailed: DICTIONARY.ja.projectExportFailed,
   },
   en: {
     invalidJson: 'Invalid JSON',
     invalidConfig: 'Configuration error after JSON import',
     newProjectConfirm: 'Your current edits will be discarded. Create a new project?',
+    projectExportFailed: DICTIONARY.en.projectExportFailed,
   },
 };
 

@@ -6,10 +6,12 @@ import {
   readFlag,
   writeFlag,
   writeJson,
+  storeJson,
   readJson,
   removeStoredItem,
   getPageStorage,
 } from '../../web/export/index.js';
+import { chainDepth, nestedChain } from '../support/nested-chain.js';
 
 function memoryStorage(initial = {}) {
   const items = new Map(Object.entries(initial));
@@ -127,6 +129,29 @@ test('writeJson answers whether the value was kept', () => {
     ['a value that cannot be serialised', memoryStorage(), cyclic, false],
   ];
   for (const [label, storage, value, kept] of cases) assert.equal(writeJson(storage, 'k', value), kept, label);
+});
+
+test('storeJson tells a value without JSON text from a storage that refused the text', () => {
+  const cyclic = {};
+  cyclic.self = cyclic;
+  const cases = [
+    ['a working storage', memoryStorage(), { a: 1 }, { kept: true }],
+    ['a full or refusing storage', throwingStorage, { a: 1 }, { kept: false, cause: 'storage' }],
+    ['no storage', null, { a: 1 }, { kept: false, cause: 'storage' }],
+    ['a cycle', memoryStorage(), cyclic, { kept: false, cause: 'document' }],
+    ['a BigInt', memoryStorage(), { n: 10n }, { kept: false, cause: 'document' }],
+    ['nothing to write', memoryStorage(), undefined, { kept: false, cause: 'document' }],
+  ];
+  for (const [label, storage, value, expected] of cases) {
+    const { kept, cause } = storeJson(storage, 'k', value);
+    assert.deepEqual(cause === undefined ? { kept } : { kept, cause }, expected, label);
+  }
+});
+
+test('a document nested far deeper than the engine\'s JSON.stringify reaches is kept whole', () => {
+  const storage = memoryStorage();
+  assert.equal(writeJson(storage, 'k', { layers: [nestedChain(60000)] }), true);
+  assert.equal(chainDepth(readJson(storage, 'k').layers[0]), 60000);
 });
 
 test('removeStoredItem removes the key', () => {

@@ -60,7 +60,8 @@ export async function startServer({ root = DIST_DIR, testPagesRoot = TEST_PAGES_
 
 export const CHROMIUM_PATH = '/usr/bin/chromium';
 
-export function launchBrowser() {
+// `args` adds switches of Chromium's own (a benchmark may pass V8 flags with --js-flags).
+export function launchBrowser({ args = [] } = {}) {
   if (!existsSync(CHROMIUM_PATH)) throw new Error(`${CHROMIUM_PATH} is missing: run scripts/install-deps.sh`);
   return chromium.launch({
     executablePath: CHROMIUM_PATH,
@@ -73,6 +74,7 @@ export function launchBrowser() {
       '--disable-component-update',
       '--disable-sync',
       '--no-first-run',
+      ...args,
     ],
   });
 }

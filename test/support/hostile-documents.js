@@ -143,10 +143,12 @@ export const HOSTILE_DOCUMENTS = [
     drawn: ['keep'],
   },
   {
+    // The chain's circle is the first level: the 1,200 levels the figure is built to end with
+    // deep-1199, and the rest of the chain goes with deep-1200.
     name: 'a chain of 2,000 nested circles',
     text: nestedCircles(2000),
-    skipped: [],
-    drawn: ['deep-1', 'deep-2000'],
+    skipped: ['deep-1200'],
+    drawn: ['deep-1', 'deep-1199'],
   },
   {
     name: 'filled polygon without sides, with a child',

@@ -1,5 +1,6 @@
 // The undo history: JSON texts of the document, oldest first. Undo and redo only move texts
 // between the two lists, so together they never hold more than HISTORY_LIMIT.
+import { toJsonText } from '../model/index.js';
 
 export const HISTORY_LIMIT = 50;
 
@@ -9,7 +10,14 @@ export function createHistory() {
 
 export function pushHistory(history, config) {
   if (history.restoring) return;
-  const text = JSON.stringify(config);
+  let text;
+  try {
+    text = toJsonText(config);
+  } catch (error) {
+    // A document too large to be written as text has no snapshot; the autosave says why.
+    console.warn('[History] no undo step:', error);
+    return;
+  }
   const { undoList } = history;
   if (undoList.length > 0 && undoList[undoList.length - 1] === text) return;
   undoList.push(text);

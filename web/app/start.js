@@ -22,11 +22,11 @@ import {
   refreshParamsPanel,
 } from '../editor/index.js';
 import {
+  autosaveConfig,
   createAutosaveNotice,
   loadConfigFromStorage,
   loadDeveloperModeFromStorage,
   loadLanguageFromStorage,
-  saveConfigToStorage,
 } from '../export/index.js';
 import {
   createOffscreenCaptureContext,
@@ -108,7 +108,7 @@ export function startApp(win = window) {
 
   // Every autosave write, the layer list's own included, tells the notice whether it was kept.
   const autosaveNotice = createAutosaveNotice({ document: win.document, t });
-  const keepAutosave = (config) => autosaveNotice.report(saveConfigToStorage(config));
+  const keepAutosave = (config) => autosaveNotice.report(autosaveConfig(config));
   const saveConfig = () => keepAutosave(state.config);
   const recordHistory = () => pushHistory(history, state.config);
   const rebuild = createRebuild({ viewer, state, saveConfig, recordHistory });

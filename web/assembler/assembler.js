@@ -18,20 +18,12 @@ import {
 import { MOVING_ENTRANCES, applyEasing, makeDeploy, makeDrawOn, makeFadeIn, makeMove, makeOrbit } from './entrances.js';
 import { chargeParts, copiesRefusal, copyCount, createBudget, refuseBeyondLeast, refuseWhenSpent, repeatRefusal, usage } from './budget.js';
 import { leastOutput } from './least-output.js';
+import { containsMaskLayer, depthRefusal } from './depth.js';
 import { keepParts, shareParts } from './shared-parts.js';
 
 // Builders whose every call draws anew (the particles take random places), so copies cannot
 // share, and the empty circle, which has nothing to share.
 const UNSHARED_KEYS = new Set(['Group_Container', 'Effect_Particles']);
-
-function hasMaskLayer(layers) {
-  if (!Array.isArray(layers)) return false;
-  return layers.some(
-    (layer) =>
-      isRecord(layer) &&
-      ((layer.type === 'Effect' && layer.style === 'MaskCircle') || hasMaskLayer(layer.children)),
-  );
-}
 
 export class ArcanixAssembler {
   constructor() {
@@ -87,12 +79,18 @@ export class ArcanixAssembler {
     return root;
   }
 
-  _buildLayerObjects(layer, parentTheme, maskContext) {
+  // `depth`: the layer's level in the tree, 1 for a top-level layer.
+  _buildLayerObjects(layer, parentTheme, maskContext, depth = 1) {
     if (!isRecord(layer) || layer.visible === false) return [];
+    const tooDeep = depthRefusal(depth);
+    if (tooDeep) {
+      this._reportSkipped(layer, tooDeep);
+      return [];
+    }
     const repeat = recordOrNull(layer.repeat);
     const repeated = repeat !== null && Number.isFinite(repeat.count) && repeat.count > 1;
     const copies = repeated ? repeat.count : 1;
-    const refusal = repeated ? repeatRefusal(this._budget, layer, copies) : null;
+    const refusal = repeated ? repeatRefusal(this._budget, layer, copies, depth) : null;
     if (refusal) {
       this._reportSkipped(layer, refusal);
       return [];
@@ -138,7 +136,7 @@ export class ArcanixAssembler {
       // Kept flat: a chain of nested circles as deep as a file can hold recurses through here.
       if (repeated) this._repeatsAbove += 1;
       for (const child of children) {
-        for (const childObject of this._buildLayerObjects(child, theme, maskContext)) {
+        for (const childObject of this._buildLayerObjects(child, theme, maskContext, depth + 1)) {
           childObject._isLayerRoot = true;
           object.add(childObject);
         }
@@ -160,7 +158,7 @@ export class ArcanixAssembler {
         if (animation.expandFadeEnabled === true) this._registerExpandFadeAnimation(object, animation, theme.speed);
       }
       if (background && background.enabled === true) {
-        const radius = this._computeMaxChildRadius(layer.children) + 0.05;
+        const radius = this._computeMaxChildRadius(layer.children, depth + 1) + 0.05;
         object.add(this._createCircleBackgroundMesh(background, radius));
       }
       objects.push(object);
@@ -189,7 +187,7 @@ export class ArcanixAssembler {
   }
 
   _containsMaskLayer(layers) {
-    return hasMaskLayer(layers);
+    return containsMaskLayer(layers);
   }
 
   _applyTransform(object, transform) {
@@ -254,8 +252,8 @@ export class ArcanixAssembler {
     applyThemeOpacity(object, opacity, this._themed);
   }
 
-  _computeMaxChildRadius(layers) {
-    return computeMaxChildRadius(layers);
+  _computeMaxChildRadius(layers, depth) {
+    return computeMaxChildRadius(layers, depth);
   }
 
   _createCircleBackgroundMesh(background, radius) {

@@ -9,6 +9,7 @@
 // budget runs out, about as long as the heaviest of them takes (bench/hostile.js).
 import { MAX_LOOP_COUNT } from '../generators/index.js';
 import { isRecord, recordOrNull } from './values.js';
+import { depthRefusal } from './depth.js';
 
 export const ASSEMBLY_BUDGET = Object.freeze({ objects: 100000, vertices: 10000000 });
 
@@ -22,16 +23,20 @@ export function copyCount(layer) {
   return repeat !== null && Number.isFinite(repeat.count) && repeat.count > 1 ? Math.ceil(repeat.count) : 1;
 }
 
-// The fewest objects a shown layer makes: one per copy of itself and of every shown layer below.
-function leastObjects(budget, layer) {
-  if (!isRecord(layer) || layer.visible === false) return 0;
-  if (budget.least.has(layer)) return budget.least.get(layer);
+// The fewest objects a shown layer at this depth makes: one per copy of itself and of every shown
+// layer below it that is built (see depth.js). Layers deeper than that are not counted, so the
+// count recurses no deeper than the build does.
+function leastObjects(budget, layer, depth) {
+  if (!isRecord(layer) || layer.visible === false || depthRefusal(depth)) return 0;
+  // A record may stand at several places of a tree made in code; its count holds for one depth.
+  const known = budget.least.get(layer);
+  if (known && known.depth === depth) return known.least;
   let perCopy = 1;
   if (Array.isArray(layer.children)) {
-    for (const child of layer.children) perCopy += leastObjects(budget, child);
+    for (const child of layer.children) perCopy += leastObjects(budget, child, depth + 1);
   }
   const least = copyCount(layer) * perCopy;
-  budget.least.set(layer, least);
+  budget.least.set(layer, { depth, least });
   return least;
 }
 
@@ -40,12 +45,12 @@ function spentText(budget) {
 }
 
 // Why a repeated layer cannot be built at all, before any of it is: too many copies for a loop,
-// or more objects than the budget has left. Null when it may be tried.
-export function repeatRefusal(budget, layer, copies) {
+// or more objects than the budget has left. Null when it may be tried. `depth` is the layer's level.
+export function repeatRefusal(budget, layer, copies, depth = 1) {
   if (copies > MAX_LOOP_COUNT) {
     return new Error(`repeat count ${layer.repeat.count} is above ${MAX_LOOP_COUNT}`);
   }
-  const least = leastObjects(budget, layer);
+  const least = leastObjects(budget, layer, depth);
   if (least > budget.maxObjects - budget.objects) {
     return new Error(`${copies} copies make at least ${least} objects, beyond ${spentText(budget)}`);
   }

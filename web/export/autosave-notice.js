@@ -3,13 +3,24 @@
 
 const RESTORED_NOTICE_MS = 6000;
 
-// The next state of the failing streak after one write, and which notice that write shows.
-export function nextAutosaveNotice(failing, kept) {
+// The next state of the failing streak after one write, and which notice that write shows. The
+// streak is false or the cause of its failures: "storage" when the storage refused the text,
+// "document" when the document has no text to store (true counts as "storage"). A write that
+// fails for another cause than the one shown shows its own notice.
+export function nextAutosaveNotice(failing, kept, cause = 'storage') {
   if (kept) return { failing: false, show: failing ? 'restored' : null };
-  return { failing: true, show: failing ? null : 'failed' };
+  const shown = failing === true ? 'storage' : failing;
+  if (shown === cause) return { failing: cause, show: null };
+  return { failing: cause, show: cause === 'document' ? 'unwritable' : 'failed' };
 }
 
-const TEXT_KEYS = { failed: 'autosaveFailed', restored: 'autosaveRestored' };
+const TEXT_KEYS = { failed: 'autosaveFailed', unwritable: 'autosaveDocumentFailed', restored: 'autosaveRestored' };
+
+// A write's outcome as `report` takes it: whether it was kept, or a `storeJson` answer.
+function outcomeOf(result) {
+  if (result !== null && typeof result === 'object') return { kept: result.kept === true, cause: result.cause ?? 'storage' };
+  return { kept: Boolean(result), cause: 'storage' };
+}
 
 // `report` takes the outcome of each autosave write. The notice is made on first use and put
 // away by a click; the failure stays until then, the recovery goes by itself.
@@ -37,7 +48,7 @@ export function createAutosaveNotice({ document, t }) {
     if (timer !== null) win.clearTimeout(timer);
     timer = null;
     node.textContent = t(TEXT_KEYS[kind]);
-    node.setAttribute('role', kind === 'failed' ? 'alert' : 'status');
+    node.setAttribute('role', kind === 'restored' ? 'status' : 'alert');
     node.classList.toggle('restored', kind === 'restored');
     node.hidden = false;
     if (kind === 'restored') {
@@ -49,10 +60,13 @@ export function createAutosaveNotice({ document, t }) {
   }
 
   return {
-    report(kept) {
-      const next = nextAutosaveNotice(failing, kept);
+    // Answers whether the document was kept.
+    report(result) {
+      const { kept, cause } = outcomeOf(result);
+      const next = nextAutosaveNotice(failing, kept, cause);
       failing = next.failing;
-      if (next.show === 'failed') console.warn('[Autosave] not kept: local storage is full or unavailable');
+      if (next.show === 'failed') console.warn('[Autosave] not kept: local storage is full or unavailable', result?.error ?? '');
+      if (next.show === 'unwritable') console.warn('[Autosave] not kept: the document cannot be written as text', result?.error ?? '');
       if (next.show) show(next.show);
       return kept;
     },

@@ -1,7 +1,7 @@
 // The three PNG exports and the library thumbnail. The application core hands its live objects
 // over once, in the image export record; every member is read when an action runs.
 import { BOOST_PRESETS, BOOST_PRESET_NAMES } from './visibility-boost.js';
-import { documentNameForFiles } from './file-names.js';
+import { fileNameAround } from './file-names.js';
 
 const LOG_TAG = '[ImageExport]';
 const PNG_FILTERS = [{ name: 'PNG', extensions: ['png'] }];
@@ -72,7 +72,7 @@ async function exportImage({ side, middle, animated }) {
     const times = animated ? [0, d.getTotalTime()] : [0];
     const image = takeImage(createContext, state.config, edge, options, times);
     bytes = d.dataURLtoBytes(image);
-    fileName = `arcanix_${documentNameForFiles(state.config)}${middle}_${edge}px${d.getPngBackgroundSuffix(transparent)}.png`;
+    fileName = fileNameAround(state.config, 'arcanix_', `${middle}_${edge}px${d.getPngBackgroundSuffix(transparent)}.png`);
   } catch (error) {
     console.error(LOG_TAG, 'capture failed:', error);
     return;

@@ -9,6 +9,7 @@ export {
   readFlag,
   writeFlag,
   writeJson,
+  storeJson,
   readJson,
   removeStoredItem,
 } from './storage.js';
@@ -18,6 +19,7 @@ export {
   loadDeveloperModeFromStorage,
   saveDeveloperModeToStorage,
   saveConfigToStorage,
+  autosaveConfig,
   loadConfigFromStorage,
 } from './settings-storage.js';
 export { createAutosaveNotice } from './autosave-notice.js';

@@ -1,6 +1,6 @@
 // The library panel and its actions over the stored library. Every action reads the library
 // afresh from storage, so the list always shows what is actually kept.
-import { normalizeConfigArcanixs } from '../model/index.js';
+import { jsonCopy, normalizeConfigArcanixs } from '../model/index.js';
 import { setPhraseText } from '../editor/index.js';
 import { initLibrarySplitter } from '../viewer/index.js';
 import { resolveConfirm } from './file-bridge.js';
@@ -31,7 +31,7 @@ function deps() {
 }
 
 const nowIso = () => new Date().toISOString();
-const deepCopy = (value) => JSON.parse(JSON.stringify(value));
+const deepCopy = (value) => jsonCopy(value);
 
 function fallbackName() {
   return deps().state.language === 'ja' ? 'アルカニクス' : 'Arcanix';
@@ -47,21 +47,29 @@ export function loadLibrary() {
 
 // Answers whether the library was kept; a failure is logged, not thrown.
 export function saveLibrary(library) {
+  return keepLibrary(library).kept;
+}
+
+// As `saveLibrary`, with the cause of a failure: "document" when the library has no text to
+// store (a document in it too large to be written), "storage" when the storage refused it.
+function keepLibrary(library) {
   try {
     writeLibraryArray(getPageStorage(), LIBRARY_STORAGE_KEY, library);
-    return true;
+    return { kept: true };
   } catch (error) {
     console.warn(`${LOG_TAG} save failed`, error);
-    return false;
+    return { kept: false, cause: error?.unwritable ? 'document' : 'storage' };
   }
 }
 
-// A library action whose write failed says so and changes nothing else in the page: the
+const FAILURE_TEXTS = { document: 'libraryDocumentFailed', storage: 'librarySaveFailed' };
+
+// A library action whose write failed says why and changes nothing else in the page: the
 // stored library is still the old one.
 function storeLibrary(library) {
-  if (saveLibrary(library)) return true;
-  globalThis.alert(deps().t('librarySaveFailed'));
-  return false;
+  const outcome = keepLibrary(library);
+  if (!outcome.kept) globalThis.alert(deps().t(FAILURE_TEXTS[outcome.cause]));
+  return outcome.kept;
 }
 
 export function saveToLibrary() {
@@ -75,10 +83,19 @@ export function saveToLibrary() {
     // The document is worth keeping without its picture.
     console.error(`${LOG_TAG} thumbnail failed`, error);
   }
+  let config;
+  try {
+    config = deepCopy(state.config);
+  } catch (error) {
+    // The document has no JSON text: no entry can hold it, whatever room the storage has.
+    console.warn(`${LOG_TAG} save failed`, error);
+    globalThis.alert(deps().t(FAILURE_TEXTS.document));
+    return;
+  }
   const result = upsertLibraryEntry({
     library,
     activeLibraryId: state._activeLibraryId,
-    config: deepCopy(state.config),
+    config,
     thumbnail,
     nowIso: now,
     fallbackName: fallbackName(),

@@ -1,10 +1,11 @@
 // The library store: pure functions from library arrays to new library arrays. Only the first
 // two touch storage; none changes its arguments.
+import { jsonCopy, toJsonText } from '../model/index.js';
 
 const isEntry = (value) => value !== null && typeof value === 'object' && !Array.isArray(value);
 const copyOf = (library) => (Array.isArray(library) ? library.slice() : []);
 const nameOf = (entry) => (typeof entry?.name === 'string' ? entry.name : '');
-const deepCopy = (value) => (value === undefined ? undefined : JSON.parse(JSON.stringify(value)));
+const deepCopy = (value) => (value === undefined ? undefined : jsonCopy(value));
 
 export function readLibraryArray(storage, key) {
   try {
@@ -17,9 +18,17 @@ export function readLibraryArray(storage, key) {
   }
 }
 
-// A failing storage is the caller's to report.
+// A library without JSON text (a document in it longer than a string may be) throws an error
+// marked `unwritable`, before the storage is touched; a failing storage throws its own error.
+// Both are the caller's to report.
 export function writeLibraryArray(storage, key, library) {
-  storage.setItem(key, JSON.stringify(library));
+  let text;
+  try {
+    text = toJsonText(library);
+  } catch (cause) {
+    throw Object.assign(new Error('the library cannot be written as text', { cause }), { unwritable: true });
+  }
+  storage.setItem(key, text);
 }
 
 export function makeUniqueName(names, base) {

@@ -1,23 +1,51 @@
-// The project file: the document alone, as JSON indented by two spaces.
-import { normalizeConfigArcanixs } from '../model/index.js';
+// The project file: the document alone, as JSON indented by two spaces, or without the indent
+// where the indent would swell it (a deeply nested document).
+import { jsonTextFits, normalizeConfigArcanixs, toJsonText } from '../model/index.js';
 import { requireProjectDependencies } from './project-dependencies.js';
-import { documentNameForFiles } from './file-names.js';
+import { fileNameAround } from './file-names.js';
 
 export const JSON_FILTERS = [{ name: 'JSON', extensions: ['json'] }];
 
+const LOG_TAG = '[Export]';
+
+// The indent adds two spaces a level to every line, so it grows with the square of the depth: a
+// chain of 1,000 layers (62 KB) becomes 14 MB, one of 6,000 would pass 500 MB. The text stays
+// indented while it is at most this long or at most this many times the compact text; only a
+// deeply nested document goes past both.
+export const INDENTED_TEXT_LIMIT = Object.freeze({ characters: 64 * 1024 * 1024, ratio: 16 });
+
 export function projectFileName(config) {
-  return `arcanix_${documentNameForFiles(config)}.json`;
+  return fileNameAround(config, 'arcanix_', '.json');
 }
 
+// The file's text; throws (a RangeError or TypeError) when the document has no JSON text at all.
 export function serializeProject(config) {
-  return JSON.stringify(config, null, 2);
+  const compact = toJsonText(config);
+  if (typeof compact !== 'string') throw new TypeError('the document has no JSON text');
+  const limit = Math.max(INDENTED_TEXT_LIMIT.characters, INDENTED_TEXT_LIMIT.ratio * compact.length);
+  if (!jsonTextFits(config, 2, limit)) return compact;
+  try {
+    return toJsonText(config, 2);
+  } catch (error) {
+    // Within the limit and still too long for a string: the compact text says the same.
+    if (error instanceof RangeError) return compact;
+    throw error;
+  }
 }
 
 // Serialises the document as it is now; the save itself runs on, and the promise is only
-// there for callers that want to know when it is over.
+// there for callers that want to know when it is over. A document without JSON text is told,
+// never thrown.
 export function exportJSON() {
-  const { state, saveFile } = requireProjectDependencies();
-  const text = serializeProject(state.config);
+  const { state, saveFile, t } = requireProjectDependencies();
+  let text;
+  try {
+    text = serializeProject(state.config);
+  } catch (error) {
+    console.error(LOG_TAG, 'project file not written:', error);
+    globalThis.alert(t('projectExportFailed'));
+    return Promise.resolve();
+  }
   return saveFile(text, projectFileName(state.config), JSON_FILTERS);
 }
 

@@ -9,8 +9,8 @@ import {
   readFlag,
   readJson,
   readLanguage,
+  storeJson,
   writeFlag,
-  writeJson,
   writeLanguage,
 } from './storage.js';
 
@@ -30,9 +30,14 @@ export function saveDeveloperModeToStorage(enabled, storage = getPageStorage()) 
   writeFlag(storage, DEVELOPER_MODE_STORAGE_KEY, enabled);
 }
 
+// Writes the given document as the autosave; answers how it went, as `storeJson` does.
+export function autosaveConfig(config, storage = getPageStorage()) {
+  return storeJson(storage, AUTOSAVE_STORAGE_KEY, config);
+}
+
 // Writes the given document as the autosave; answers whether it was kept.
 export function saveConfigToStorage(config, storage = getPageStorage()) {
-  return writeJson(storage, AUTOSAVE_STORAGE_KEY, config);
+  return autosaveConfig(config, storage).kept;
 }
 
 // The autosaved document, repaired, or null when none (or nothing usable) is stored.

@@ -1,5 +1,6 @@
 // Local-storage accessors. Storage can be missing, disabled or full, and even reading the
 // `localStorage` property can throw, so every access here swallows the failure and falls back.
+import { toJsonText } from '../model/index.js';
 
 export const LANGUAGE_STORAGE_KEY = 'lumivex-language';
 export const DEVELOPER_MODE_STORAGE_KEY = 'lumivex-developer-mode';
@@ -53,15 +54,29 @@ export function writeFlag(storage, key, value) {
   setItem(storage, key, value ? '1' : '0');
 }
 
-// Never throws; answers whether the value was kept, for callers that must tell the user.
-export function writeJson(storage, key, value) {
+// Never throws. Answers {kept: true}, or {kept: false, cause, error} with `cause` "document" when
+// the value has no JSON text (longer than a string may be, a cycle, a BigInt) and "storage" when
+// the storage refused the text (full, disabled or missing): only the second is the storage's fault.
+export function storeJson(storage, key, value) {
   let text;
   try {
-    text = JSON.stringify(value);
-  } catch {
-    return false; // cyclic or BigInt values cannot be kept
+    text = toJsonText(value);
+  } catch (error) {
+    return { kept: false, cause: 'document', error };
   }
-  return typeof text === 'string' && setItem(storage, key, text);
+  if (typeof text !== 'string') return { kept: false, cause: 'document', error: new TypeError('the value has no JSON text') };
+  if (!storage) return { kept: false, cause: 'storage', error: null };
+  try {
+    storage.setItem(key, text);
+    return { kept: true };
+  } catch (error) {
+    return { kept: false, cause: 'storage', error };
+  }
+}
+
+// Never throws; answers whether the value was kept, for callers that must tell the user.
+export function writeJson(storage, key, value) {
+  return storeJson(storage, key, value).kept;
 }
 
 export function readJson(storage, key) {

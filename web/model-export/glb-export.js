@@ -1,6 +1,6 @@
 import { GLTFExporter } from 'three/addons/exporters/GLTFExporter.js';
 import { ArcanixAssembler } from '../assembler/index.js';
-import { documentNameForFiles } from '../export/file-names.js';
+import { fileNameStart } from '../export/file-names.js';
 import { AnimationExporter } from './animation-exporter.js';
 import { GLB_EXPORT_PROFILES, glbBytes, holdsNonFiniteNumbers, isGlbBinary, timingFromSettings } from './profiles.js';
 import { buildExternalClips } from './root-spin.js';
@@ -93,7 +93,8 @@ export async function exportGLB() {
   const config = state.config;
   const root = new ArcanixAssembler().assemble(config);
   const exporter = new AnimationExporter(new GLTFExporter());
-  const baseName = `arcanix_${documentNameForFiles(config)}`;
+  // Cut so that either ending the export may give the file fits.
+  const baseName = fileNameStart(config, 'arcanix_', ['_anim.glb', '_static.glb']);
   const result = await exportAnimatedGlbWithFallback(root, exporter, baseName, getGlbTiming());
   await saveFile(result.bytes, result.filename, GLB_FILTERS);
 }

@@ -1,4 +1,5 @@
 // Small predicates shared by the model modules.
+import { jsonCopy } from './json-text.js';
 
 // A record is a plain JSON object: arrays and null are not records.
 export function isRecord(value) {
@@ -19,8 +20,9 @@ export function isUsableId(id) {
   return id !== undefined && id !== null && id !== '';
 }
 
+// Through JSON text, at any depth.
 export function deepCopy(value) {
-  return JSON.parse(JSON.stringify(value));
+  return jsonCopy(value);
 }
 
 export function hasOwnKey(table, key) {
