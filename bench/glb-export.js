@@ -1,14 +1,19 @@
 // Animated GLB export time as a ratio to a bare static parse of the same scene in the same run:
-// each built-in preset, and a document of 6,878 objects (the cyber preset beside a circle of
-// turning particles). Both sides write the same prepared scene; the static side is three.js's
-// exporter alone, without clips.
+// each built-in preset, a document of 6,878 objects (the cyber preset beside a circle of turning
+// particles) and the heaviest slider-made document (four box-rune layers of 120 glyphs, each
+// repeated 16 times, without animation). Both sides write the same prepared scene; the static
+// side is three.js's exporter alone, without clips. The two large documents are measured each in
+// a process of its own, where a further process per side gives the peak resident memory of one
+// export after the assembly.
 // Run: npm run bench:glb [-- runs, default 3]
+import { fork } from 'node:child_process';
 import { performance } from 'node:perf_hooks';
 import { GLTFExporter } from 'three/addons/exporters/GLTFExporter.js';
 import { ArcanixAssembler } from '../web/assembler/index.js';
 import { AnimationExporter } from '../web/model-export/index.js';
 import { MaterialModifier } from '../web/model-export/material-modifier.js';
 import { BUILTIN_PRESETS, normalizeConfigArcanixs } from '../web/model/index.js';
+import { SLIDER_DOCUMENTS } from '../test/support/slider-documents.js';
 import { census } from '../test/support/census.js';
 import { median } from './assemble-core.js';
 import '../test/model-export/glb-support.js';
@@ -16,6 +21,8 @@ import '../test/model-export/glb-support.js';
 const RUNS = Number(process.argv[2]) || 3;
 // The export's own default timing: 4 seconds, 30 frames.
 const TIMING = { duration: 4, fps: 29 / 4 };
+// What an animated export may take at most, in bare parses of the same scene.
+const TARGET = 5;
 
 function manyObjects() {
   const config = normalizeConfigArcanixs(structuredClone(BUILTIN_PRESETS.cyber));
@@ -38,34 +45,39 @@ function manyObjects() {
   return normalizeConfigArcanixs(config);
 }
 
-async function bareParse(config) {
-  const root = new ArcanixAssembler().assemble(config);
+const LARGE = {
+  '6,878 objects': manyObjects,
+  'slider-made box runes': () => normalizeConfigArcanixs(JSON.parse(SLIDER_DOCUMENTS[0].text)),
+};
+
+async function bareParse(root) {
   await new MaterialModifier().prepareForExport(root);
   const start = performance.now();
   await new GLTFExporter().parseAsync(root, { binary: true, trs: true });
   return performance.now() - start;
 }
 
-async function animatedExport(config) {
-  const root = new ArcanixAssembler().assemble(config);
+async function animatedExport(root) {
   const start = performance.now();
   await new AnimationExporter(new GLTFExporter()).exportGLB(root, TIMING);
   return performance.now() - start;
 }
 
+const assembled = (config) => new ArcanixAssembler().assemble(config);
+
 async function measure(name, config) {
   const bare = [];
   const animated = [];
   for (let run = 0; run < RUNS + 1; run += 1) {
-    const b = await bareParse(config);
-    const a = await animatedExport(config);
+    const b = await bareParse(assembled(config));
+    const a = await animatedExport(assembled(config));
     // The first run warms up.
     if (run > 0) {
       bare.push(b);
       animated.push(a);
     }
   }
-  const { objects } = census(new ArcanixAssembler().assemble(config));
+  const { objects } = census(assembled(config));
   const bareMs = median(bare);
   const animatedMs = median(animated);
   return { document: name, objects, 'bare parse ms': Math.round(bareMs), 'animated export ms': Math.round(animatedMs), ratio: +(animatedMs / bareMs).toFixed(1) };
@@ -78,8 +90,51 @@ const quiet = (write) => (...args) => {
 };
 console.log = quiet(console.log);
 console.warn = quiet(console.warn);
-const rows = [];
-for (const key of Object.keys(BUILTIN_PRESETS)) rows.push(await measure(key, normalizeConfigArcanixs(structuredClone(BUILTIN_PRESETS[key]))));
-rows.push(await measure('6,878 objects', manyObjects()));
-console.log(`Node ${process.version}, ${RUNS} runs after one warm-up, medians; ${TIMING.duration} s at ${TIMING.fps} samples a second`);
-console.table(rows);
+
+const maxRssMB = () => process.resourceUsage().maxRSS / 1024;
+
+// In a child process: the timing of one large document, or the peak memory of one export of it.
+async function inChild(task, name) {
+  const config = LARGE[name]();
+  if (task === 'time') {
+    process.send(await measure(name, config));
+    return;
+  }
+  const root = assembled(config);
+  const afterAssembly = maxRssMB();
+  await (task === 'bare' ? bareParse(root) : animatedExport(root));
+  process.send({ afterAssembly, peak: maxRssMB() });
+}
+
+function apart(task, name) {
+  return new Promise((resolve, reject) => {
+    const child = fork(new URL(import.meta.url).pathname, [String(RUNS), '--child', task, name], { execArgv: ['--max-old-space-size=4096'] });
+    let result = null;
+    child.on('message', (message) => (result = message));
+    child.on('exit', (code) => (result ? resolve(result) : reject(new Error(`${task} ${name} ended with ${code}`))));
+  });
+}
+
+async function main() {
+  const rows = [];
+  for (const key of Object.keys(BUILTIN_PRESETS)) rows.push(await measure(key, normalizeConfigArcanixs(structuredClone(BUILTIN_PRESETS[key]))));
+  const large = [];
+  for (const name of Object.keys(LARGE)) {
+    const row = await apart('time', name);
+    const bare = await apart('bare', name);
+    const animated = await apart('animated', name);
+    row['peak MB after assembly'] = Math.round(animated.afterAssembly);
+    row['peak MB bare parse'] = Math.round(bare.peak);
+    row['peak MB animated export'] = Math.round(animated.peak);
+    rows.push(row);
+    large.push(row);
+  }
+  console.log(`Node ${process.version}, ${RUNS} runs after one warm-up, medians; ${TIMING.duration} s at ${TIMING.fps} samples a second`);
+  console.table(rows);
+  const verdicts = large.map((row) => `${row.document} ${row.ratio}x${row.ratio <= TARGET ? '' : ' (over)'}`);
+  console.log(`animated export against the bare parse, at most ${TARGET}x: ${verdicts.join(', ')}`);
+}
+
+const child = process.argv.indexOf('--child');
+if (child >= 0) await inChild(process.argv[child + 1], process.argv[child + 2]);
+else await main();

@@ -8,9 +8,12 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -20,16 +23,24 @@ namespace lumivex {
 namespace {
 
 constexpr std::string_view kTempPrefix = ".lumivex-nivo-save-";
+constexpr std::string_view kKeepPrefix = ".lumivex-nivo-keep-";
 constexpr std::string_view kTempSuffix = ".tmp";
 constexpr std::size_t kTempRandom = 6;
 constexpr std::string_view kTempLetters =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr const char* kAccessList = "system.posix_acl_access";
+// As many links as the kernel follows in one path.
+constexpr int kMaxLinks = 40;
 
 Error failure(int errno_value) { return Error{"write failed: " + os_message(errno_value)}; }
 
 std::string folder_of(const std::string& path) {
   std::string folder = std::filesystem::path(path).parent_path().string();
   return folder.empty() ? "." : folder;
+}
+
+std::string name_in_folder(const std::string& path) {
+  return std::filesystem::path(path).filename().string();
 }
 
 std::string temp_name() {
@@ -45,18 +56,285 @@ std::string temp_name() {
   return name;
 }
 
+bool refuses_new_files(int errno_value) {
+  return errno_value == EACCES || errno_value == EPERM || errno_value == EROFS;
+}
+
+// The folder opened for naming files in it; one that may not be listed is still usable so.
+Fd open_folder(const std::string& path) {
+  Fd dir(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!dir.valid() && errno == EACCES) {
+    dir = Fd(::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  }
+  return dir;
+}
+
+// Which file a kept copy belongs to: the inode and its birth time, which tells a file apart from
+// a later one given the same inode number.
+struct Identity {
+  std::uint64_t inode = 0;
+  std::uint64_t birth = 0;  // nanoseconds; 0 where the file system keeps none
+  bool operator==(const Identity&) const = default;
+};
+
+std::optional<Identity> identity_of(int fd) {
+  struct statx sx {};
+  if (::statx(fd, "", AT_EMPTY_PATH, STATX_INO | STATX_BTIME, &sx) != 0) return std::nullopt;
+  Identity id{sx.stx_ino, 0};
+  if ((sx.stx_mask & STATX_BTIME) != 0) {
+    id.birth = static_cast<std::uint64_t>(sx.stx_btime.tv_sec) * 1000000000u + sx.stx_btime.tv_nsec;
+  }
+  return id;
+}
+
+std::string kept_copy_name(const Identity& id) {
+  return std::string(kKeepPrefix) + std::to_string(id.inode) + "-" + std::to_string(id.birth) +
+         std::string(kTempSuffix);
+}
+
+std::optional<std::uint64_t> number_of(std::string_view digits) {
+  if (digits.empty() || digits.size() > 20) return std::nullopt;
+  std::uint64_t value = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+    const std::uint64_t next = value * 10 + static_cast<std::uint64_t>(c - '0');
+    if (next / 10 != value) return std::nullopt;
+    value = next;
+  }
+  return value;
+}
+
+std::optional<Identity> identity_in_name(std::string_view name) {
+  if (!name.starts_with(kKeepPrefix) || !name.ends_with(kTempSuffix)) return std::nullopt;
+  name.remove_prefix(kKeepPrefix.size());
+  name.remove_suffix(kTempSuffix.size());
+  const std::size_t dash = name.find('-');
+  if (dash == std::string_view::npos) return std::nullopt;
+  const auto inode = number_of(name.substr(0, dash));
+  const auto birth = number_of(name.substr(dash + 1));
+  if (!inode || !birth) return std::nullopt;
+  return Identity{*inode, *birth};
+}
+
+// A new temporary file of ours in the folder, locked, its name in `name`; invalid with `error`.
+Fd create_temp(int dir, mode_t mode, std::string& name, int& error) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    name = temp_name();
+    Fd fd(::openat(dir, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+    if (!fd.valid()) {
+      if (errno == EEXIST) continue;
+      error = errno;
+      return fd;
+    }
+    struct stat made {};
+    if (::flock(fd.get(), LOCK_EX) != 0 || ::fstat(fd.get(), &made) != 0) {
+      error = errno;
+      ::unlinkat(dir, name.c_str(), 0);
+      return Fd(-1);
+    }
+    // Taken for a stale one between its creation and its lock: the name is gone.
+    if (made.st_nlink == 0) continue;
+    return fd;
+  }
+  error = EEXIST;
+  return Fd(-1);
+}
+
+// The bytes a save writes: held in memory, or the first `size` bytes of a file.
+struct Source {
+  std::span<const std::uint8_t> bytes;
+  int fd = -1;
+  off_t size = 0;
+};
+
+Source from_memory(std::span<const std::uint8_t> bytes) {
+  return Source{bytes, -1, static_cast<off_t>(bytes.size())};
+}
+
+Source from_file(int fd, off_t size) { return Source{{}, fd, size}; }
+
+// Writes the source at the start of `to`; 0 or the errno of the failure.
+int put(int to, const Source& from) {
+  if (::lseek(to, 0, SEEK_SET) < 0) return errno;
+  if (from.fd < 0) return write_all(to, from.bytes);
+  off_t at = 0;
+  // Copied by the kernel where it can (a clone where the file system shares blocks).
+  while (at < from.size) {
+    loff_t in = at;
+    const ssize_t n =
+        ::copy_file_range(from.fd, &in, to, nullptr, static_cast<std::size_t>(from.size - at), 0);
+    if (n > 0) {
+      at += n;
+      continue;
+    }
+    if (n == 0) return EIO;
+    if (errno == EINTR) continue;
+    if (at == 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+      break;
+    }
+    return errno;
+  }
+  std::vector<std::uint8_t> buffer(std::size_t{1} << 20);
+  while (at < from.size) {
+    const std::size_t want = static_cast<std::size_t>(
+        std::min<off_t>(from.size - at, static_cast<off_t>(buffer.size())));
+    const ssize_t n = ::pread(from.fd, buffer.data(), want, at);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (n == 0) return EIO;
+    if (int err = write_all(to, std::span(buffer.data(), static_cast<std::size_t>(n))); err != 0) {
+      return err;
+    }
+    at += n;
+  }
+  return 0;
+}
+
+// Claims the room for `size` bytes without changing the file, so that writing them later cannot
+// run out of it. A file system that cannot reserve room is written without.
+int reserve(int fd, off_t size) {
+  if (size <= 0) return 0;
+  while (::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size) != 0) {
+    if (errno == EINTR) continue;
+    if (errno == EOPNOTSUPP || errno == ENOSYS) return 0;
+    return errno;
+  }
+  return 0;
+}
+
+// Writes `source` as the whole content of `fd`; 0 or the errno.
+int rewrite(int fd, const Source& source) {
+  if (int err = put(fd, source); err != 0) return err;
+  if (::ftruncate(fd, source.size) != 0) return errno;
+  if (::fsync(fd) != 0) return errno;
+  return 0;
+}
+
+// The old bytes of a file about to be written in place, copied beside it under their kept-copy
+// name and on disk before the file is touched; removed once the new bytes are.
+struct KeptCopy {
+  int dir = -1;
+  std::string name;
+  Fd fd{-1};  // locked: no other save takes it for one a killed save left
+
+  void drop() {
+    ::unlinkat(dir, name.c_str(), 0);
+    ::fsync(dir);
+    fd = Fd(-1);
+  }
+};
+
+// 0 with the copy made, or the errno of the step that failed (the copy then is gone).
+int keep_old_bytes(int dir, int file, off_t size, KeptCopy& kept) {
+  const std::optional<Identity> id = identity_of(file);
+  if (!id) return errno;
+  std::string temp;
+  int error = 0;
+  // Only its owner may read it: the old bytes may be another user's.
+  Fd copy = create_temp(dir, 0600, temp, error);
+  if (!copy.valid()) return error;
+  error = put(copy.get(), from_file(file, size));
+  if (error == 0 && ::fsync(copy.get()) != 0) error = errno;
+  const std::string name = kept_copy_name(*id);
+  if (error == 0 && ::renameat(dir, temp.c_str(), dir, name.c_str()) != 0) error = errno;
+  if (error != 0) {
+    ::unlinkat(dir, temp.c_str(), 0);
+    return error;
+  }
+  ::fsync(dir);
+  kept.dir = dir;
+  kept.name = name;
+  kept.fd = std::move(copy);
+  return 0;
+}
+
+// Writes `source` over the file at `path` (created when missing) in place. Room for the new bytes
+// is reserved before anything is written, and the old bytes are kept beside the file until the
+// new ones are on disk: a full disk leaves the file as it was, a failed write puts its old bytes
+// back, and a kill leaves the copy for the next save in the folder to put back.
+Status overwrite(const std::string& path, const Source& source) {
+  // A file that may be written but not read is written without a copy of its old bytes.
+  const bool readable = ::access(path.c_str(), R_OK) == 0;
+  Result<Fd> opened = open_regular_file(path, (readable ? O_RDWR : O_WRONLY) | O_CREAT);
+  if (!opened) return Error{"write failed: " + opened.error()};
+  const int fd = opened.value().get();
+  struct stat old {};
+  if (::fstat(fd, &old) != 0) return failure(errno);
+  if (int err = reserve(fd, source.size); err != 0) return failure(err);
+  Fd dir(-1);
+  std::optional<KeptCopy> kept;
+  if (readable && old.st_size > 0) {
+    dir = open_folder(folder_of(path));
+    KeptCopy copy;
+    const int err = dir.valid() ? keep_old_bytes(dir.get(), fd, old.st_size, copy) : errno;
+    // Where no file can be made beside it, the file is written without the copy.
+    if (err != 0 && !refuses_new_files(err)) return failure(err);
+    if (err == 0) kept = std::move(copy);
+  }
+  if (int err = rewrite(fd, source); err != 0) {
+    if (kept && rewrite(fd, from_file(kept->fd.get(), old.st_size)) == 0) kept->drop();
+    return failure(err);
+  }
+  if (kept) kept->drop();
+  if (opened.value().close() != 0) return failure(errno);
+  return ok_status();
+}
+
+// Puts a kept copy that a killed save left back into its file, found in the folder by its inode,
+// then removes it. One whose save is under way (locked) or whose file is gone stays.
+void put_back(int dir_fd, DIR* dir, const std::string& name) {
+  const std::optional<Identity> id = identity_in_name(name);
+  if (!id) return;
+  Fd copy(::openat(dir_fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (!copy.valid()) return;
+  struct stat kept {};
+  struct stat named {};
+  if (::fstat(copy.get(), &kept) != 0 || !S_ISREG(kept.st_mode) || kept.st_uid != ::geteuid()) {
+    return;
+  }
+  if (::flock(copy.get(), LOCK_EX | LOCK_NB) != 0) return;
+  if (::fstatat(dir_fd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+      named.st_dev != kept.st_dev || named.st_ino != kept.st_ino) {
+    return;
+  }
+  ::rewinddir(dir);
+  while (const dirent* entry = ::readdir(dir)) {
+    struct stat st {};
+    if (::fstatat(dir_fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_ino != id->inode) {
+      continue;
+    }
+    Fd file(::openat(dir_fd, entry->d_name, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!file.valid() || identity_of(file.get()) != id) continue;
+    if (reserve(file.get(), kept.st_size) == 0 &&
+        rewrite(file.get(), from_file(copy.get(), kept.st_size)) == 0) {
+      ::unlinkat(dir_fd, name.c_str(), 0);
+      ::fsync(dir_fd);
+    }
+    return;
+  }
+}
+
 struct DirClose {
   void operator()(DIR* dir) const { ::closedir(dir); }
 };
 
-// A temporary file of ours whose save is over: no process holds its lock. Its lock is taken
-// while it is removed, so a save that is just creating it sees it gone and makes another.
-void remove_stale_temps(const std::string& folder) {
-  std::unique_ptr<DIR, DirClose> dir(::opendir(folder.c_str()));
+// Removes the temporary files of ours whose save is over (no process holds their lock), and puts
+// back the old bytes that a killed in-place save kept. A lock is taken while a file is removed, so
+// a save that is just creating it sees it gone and makes another.
+void tidy_folder(int folder) {
+  Fd listing(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!listing.valid()) return;
+  const int dir_fd = listing.get();
+  std::unique_ptr<DIR, DirClose> dir(::fdopendir(dir_fd));
   if (!dir) return;
-  const int dir_fd = ::dirfd(dir.get());
+  listing.release();
+  std::vector<std::string> kept;
   while (const dirent* entry = ::readdir(dir.get())) {
     const std::string_view name = entry->d_name;
+    if (is_kept_copy_name(name)) kept.emplace_back(name);
     if (!is_save_temp_name(name)) continue;
     Fd file(::openat(dir_fd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!file.valid()) continue;
@@ -72,10 +350,25 @@ void remove_stale_temps(const std::string& folder) {
       ::unlinkat(dir_fd, entry->d_name, 0);
     }
   }
+  for (const std::string& name : kept) put_back(dir_fd, dir.get(), name);
 }
 
-bool refuses_new_files(int errno_value) {
-  return errno_value == EACCES || errno_value == EPERM || errno_value == EROFS;
+// The file a path names once its symbolic links are followed; for a dangling link, the name it
+// ends at.
+Result<std::string> resolve_links(const std::string& path) {
+  std::string at = path;
+  for (int hop = 0; hop <= kMaxLinks; ++hop) {
+    struct stat st {};
+    if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return at;
+    if (hop == kMaxLinks) break;
+    std::string link(PATH_MAX, '\0');
+    const ssize_t n = ::readlink(at.c_str(), link.data(), link.size());
+    if (n < 0) return failure(errno);
+    if (static_cast<std::size_t>(n) >= link.size()) return failure(ENAMETOOLONG);
+    link.resize(static_cast<std::size_t>(n));
+    at = link.starts_with('/') ? link : folder_of(at) + "/" + link;
+  }
+  return failure(ELOOP);
 }
 
 // How a save writes its target: a new file or a replacement renamed over it, or the target itself.
@@ -83,6 +376,7 @@ enum class Way { create, replace, in_place };
 
 struct Target {
   Way way = Way::create;
+  std::string real;  // the file written: the path, or where its links lead
   struct stat old {};
 };
 
@@ -92,20 +386,14 @@ Error write_refusal(const std::string& path, mode_t mode) {
 
 // The way to write `path` as it is now. What is not a regular file is never replaced nor written.
 Result<Target> look_at(const std::string& path) {
+  Result<std::string> real = resolve_links(path);
+  if (!real) return Error{real.error()};
   Target target;
-  if (::lstat(path.c_str(), &target.old) != 0) return target;
-  if (S_ISLNK(target.old.st_mode)) {
-    // Written through the link; a dangling one gets the file it names.
-    struct stat named {};
-    if (::stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode)) {
-      return write_refusal(path, named.st_mode);
-    }
-    target.way = Way::in_place;
-    return target;
-  }
+  target.real = std::move(real).value();
+  if (::lstat(target.real.c_str(), &target.old) != 0) return target;
   if (!S_ISREG(target.old.st_mode)) return write_refusal(path, target.old.st_mode);
   // A rename would bypass a read-only file's protection, which an in-place write keeps.
-  if (::access(path.c_str(), W_OK) != 0) return failure(errno);
+  if (::access(target.real.c_str(), W_OK) != 0) return failure(errno);
   // A rename would change the owner, or part the file from its other names.
   target.way =
       target.old.st_uid != ::geteuid() || target.old.st_nlink > 1 ? Way::in_place : Way::replace;
@@ -149,29 +437,26 @@ void copy_user_attributes(const std::string& path, int fd) {
   }
 }
 
-// The bytes of the temporary file written into the target itself.
-Status copy_in_place(int from, const std::string& path) {
-  Result<Fd> opened = open_regular_file(path, O_WRONLY | O_CREAT | O_TRUNC);
-  if (!opened) return Error{"write failed: " + opened.error()};
-  Fd& to = opened.value();
-  std::vector<std::uint8_t> buffer(std::size_t{1} << 20);
-  off_t at = 0;
-  while (true) {
-    const ssize_t n = ::pread(from, buffer.data(), buffer.size(), at);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return failure(errno);
+bool no_list(int errno_value) { return errno_value == ENODATA || errno_value == EOPNOTSUPP; }
+
+// The replacement gets the old file's access-control list, or none when the old file has none
+// (not the folder's default that a new file takes). False when that cannot be done: dropping an
+// entry would take away someone's access.
+bool copy_access_list(const std::string& path, int fd) {
+  std::vector<char> value;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const ssize_t size = ::lgetxattr(path.c_str(), kAccessList, nullptr, 0);
+    if (size < 0) {
+      return no_list(errno) && (::fremovexattr(fd, kAccessList) == 0 || no_list(errno));
     }
-    if (n == 0) break;
-    if (int err = write_all(to.get(), std::span(buffer.data(), static_cast<std::size_t>(n)));
-        err != 0) {
-      return failure(err);
+    value.resize(static_cast<std::size_t>(size));
+    const ssize_t got = ::lgetxattr(path.c_str(), kAccessList, value.data(), value.size());
+    if (got >= 0) {
+      return ::fsetxattr(fd, kAccessList, value.data(), static_cast<std::size_t>(got), 0) == 0;
     }
-    at += n;
+    if (errno != ERANGE) return false;
   }
-  if (::fsync(to.get()) != 0) return failure(errno);
-  if (to.close() != 0) return failure(errno);
-  return ok_status();
+  return false;
 }
 
 }  // namespace
@@ -185,12 +470,16 @@ bool is_save_temp_name(std::string_view name) {
   return true;
 }
 
+bool is_kept_copy_name(std::string_view name) { return identity_in_name(name).has_value(); }
+
 FileSave::FileSave(FileSave&& other) noexcept { *this = std::move(other); }
 
 FileSave& FileSave::operator=(FileSave&& other) noexcept {
   if (this != &other) {
     discard();
     target_ = std::move(other.target_);
+    folder_ = std::move(other.folder_);
+    dir_ = std::move(other.dir_);
     temp_ = std::exchange(other.temp_, {});
     fd_ = std::exchange(other.fd_, -1);
     held_ = std::move(other.held_);
@@ -201,7 +490,7 @@ FileSave& FileSave::operator=(FileSave&& other) noexcept {
 FileSave::~FileSave() { discard(); }
 
 void FileSave::discard() {
-  if (!temp_.empty()) ::unlink(temp_.c_str());
+  if (!temp_.empty()) ::unlinkat(dir_.get(), temp_.c_str(), 0);
   if (fd_ >= 0) ::close(fd_);
   temp_.clear();
   fd_ = -1;
@@ -213,38 +502,32 @@ Result<FileSave> FileSave::begin(const std::string& path) {
   save.target_ = path;
   Result<Target> target = look_at(path);
   if (!target) return Error{target.error()};
+  save.folder_ = folder_of(target.value().real);
+  Fd dir = open_folder(save.folder_);
+  const int opened = errno;
+  if (dir.valid()) tidy_folder(dir.get());
   if (target.value().way == Way::in_place) return save;
-
-  const std::string folder = folder_of(path);
-  remove_stale_temps(folder);
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string temp = folder + "/" + temp_name();
-    // Created with 0666 so the umask (and a default ACL) shapes a new file's mode.
-    Fd fd(::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-    if (!fd.valid()) {
-      if (errno == EEXIST) continue;
-      if (refuses_new_files(errno)) return save;
-      return failure(errno);
-    }
-    save.temp_ = temp;
-    save.fd_ = fd.release();
-    if (::flock(save.fd_, LOCK_EX) != 0) return failure(errno);
-    struct stat made {};
-    if (::fstat(save.fd_, &made) != 0) return failure(errno);
-    if (made.st_nlink == 0) {
-      // Taken for a stale one between its creation and its lock: the name is gone.
-      ::close(std::exchange(save.fd_, -1));
-      save.temp_.clear();
-      continue;
-    }
-    if (target.value().way == Way::replace) {
-      Result<bool> same = take_over(save.fd_, target.value().old);
-      if (!same) return Error{same.error()};
-      if (!same.value()) save.discard();  // the group would change
-    }
-    return save;
+  if (!dir.valid()) {
+    if (refuses_new_files(opened)) return save;
+    return failure(opened);
   }
-  return failure(EEXIST);
+
+  // Created with 0666 so the umask (and a default ACL) shapes a new file's mode.
+  int error = 0;
+  Fd fd = create_temp(dir.get(), 0666, save.temp_, error);
+  if (!fd.valid()) {
+    save.temp_.clear();
+    if (refuses_new_files(error)) return save;
+    return failure(error);
+  }
+  save.dir_ = std::move(dir);
+  save.fd_ = fd.release();
+  if (target.value().way == Way::replace) {
+    Result<bool> same = take_over(save.fd_, target.value().old);
+    if (!same) return Error{same.error()};
+    if (!same.value()) save.discard();  // the group would change
+  }
+  return save;
 }
 
 int FileSave::add(std::span<const std::uint8_t> bytes) {
@@ -266,43 +549,47 @@ Status FileSave::finish() {
     discard();
     return Error{target.error()};
   }
-  bool rename = target.value().way != Way::in_place;
-  if (target.value().way == Way::replace) {
-    Result<bool> same = take_over(fd_, target.value().old);
+  const Target& now = target.value();
+  // A link now leading to another folder gets the bytes in place there.
+  bool rename = now.way != Way::in_place && folder_of(now.real) == folder_;
+  if (rename && now.way == Way::replace) {
+    Result<bool> same = take_over(fd_, now.old);
     if (!same) {
       discard();
       return Error{same.error()};
     }
     rename = same.value();
-    if (rename) copy_user_attributes(target_, fd_);
+    if (rename) {
+      copy_user_attributes(now.real, fd_);
+      rename = copy_access_list(now.real, fd_);
+    }
   }
   if (!rename) {
-    Status copied = copy_in_place(fd_, target_);
+    struct stat written {};
+    Status copied = ::fstat(fd_, &written) == 0
+                        ? overwrite(now.real, from_file(fd_, written.st_size))
+                        : Status(failure(errno));
     discard();
     return copied;
   }
   // Renamed while still open and locked, so no other save takes it for a stale one.
-  if (::fsync(fd_) != 0 || ::rename(temp_.c_str(), target_.c_str()) != 0) {
+  const std::string name = name_in_folder(now.real);
+  if (::fsync(fd_) != 0 || ::renameat(dir_.get(), temp_.c_str(), dir_.get(), name.c_str()) != 0) {
     const int err = errno;
     discard();
     return failure(err);
   }
   temp_.clear();
   const int rc = ::close(std::exchange(fd_, -1));
-  Fd dir(::open(folder_of(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.valid()) ::fsync(dir.get());
+  ::fsync(dir_.get());
   if (rc != 0) return failure(errno);
   return ok_status();
 }
 
 Status write_in_place(const std::string& path, std::span<const std::uint8_t> bytes) {
-  Result<Fd> opened = open_regular_file(path, O_WRONLY | O_CREAT | O_TRUNC);
-  if (!opened) return Error{"write failed: " + opened.error()};
-  Fd& fd = opened.value();
-  if (int err = write_all(fd.get(), bytes); err != 0) return failure(err);
-  if (::fsync(fd.get()) != 0) return failure(errno);
-  if (fd.close() != 0) return failure(errno);
-  return ok_status();
+  Result<std::string> real = resolve_links(path);
+  if (!real) return Error{real.error()};
+  return overwrite(real.value(), from_memory(bytes));
 }
 
 }  // namespace lumivex

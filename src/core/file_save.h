@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/file_ops.h"
 #include "core/result.h"
 
 namespace lumivex {
@@ -14,14 +15,23 @@ namespace lumivex {
 // short whatever the target's name, and recognisable when a killed save leaves one behind.
 bool is_save_temp_name(std::string_view name);
 
+// The old bytes of a file written in place, kept beside it while it is written:
+// ".lumivex-nivo-keep-{inode}-{birth}.tmp". A save killed meanwhile leaves one, and the next save
+// in that folder writes it back into its file.
+bool is_kept_copy_name(std::string_view name);
+
 // One whole-file save under way. The bytes go to a temporary file beside the target that
 // replaces it only when the save is finished, so the old file stays whole until then, with the
-// old file's mode, group and "user." attributes. Where a rename would change the file (a symbolic
-// link, another owner or group, several hard links) or the folder refuses a new file, the bytes
-// are written in place when finished. What the target is gets looked at again then, since it may
-// have changed meanwhile. A target that is neither a regular file nor missing (a FIFO, a socket,
-// a device, or a link to one) is never replaced nor written: "write failed: {path} is not a
-// regular file". Dropping an unfinished save removes its temporary file.
+// old file's mode, group, access-control list and "user." attributes. A symbolic link is followed
+// to the file it names (a dangling one to the file it would name), which is replaced the same way:
+// the link stays a link. Where a rename would change the file (another owner or group, several
+// hard links) or the folder refuses a new file, the bytes are written in place when finished:
+// room for them is reserved before the old bytes are touched, and a copy of the old bytes is kept
+// beside the file until the new ones are on disk. What the target is gets looked at again then,
+// since it may have changed meanwhile. A target that is neither a regular file nor missing (a
+// FIFO, a socket, a device, or a link to one) is never replaced nor written: "write failed:
+// {path} is not a regular file". Dropping an unfinished save removes its temporary file. Files
+// are named relative to their folder, so a path near the system's limit saves.
 class FileSave {
  public:
   FileSave() = default;
@@ -31,8 +41,9 @@ class FileSave {
   FileSave& operator=(const FileSave&) = delete;
   ~FileSave();
 
-  // The parent-folder step, the removal of stale temporary files of ours in the folder, then the
-  // temporary file. Errors: "mkdir failed: {}", "write failed: {}".
+  // The parent-folder step, the removal of stale temporary files of ours in the folder (and the
+  // return of kept copies to their files), then the temporary file. Errors: "mkdir failed: {}",
+  // "write failed: {}".
   static Result<FileSave> begin(const std::string& path);
 
   bool in_place() const { return temp_.empty(); }
@@ -44,14 +55,16 @@ class FileSave {
  private:
   void discard();
 
-  std::string target_;
-  std::string temp_;  // empty: written in place
-  int fd_ = -1;       // the temporary file, locked while the save is under way
+  std::string target_;  // as the page named it
+  std::string folder_;  // of the file a temporary file replaces
+  Fd dir_{-1};          // that folder
+  std::string temp_;    // its name there; empty: written in place
+  int fd_ = -1;         // the temporary file, locked while the save is under way
   std::vector<std::uint8_t> held_;
 };
 
-// Creates or truncates the file and writes every byte; "write failed: {}" on failure, and for
-// anything but a regular file.
+// Writes every byte into the file (created when missing) in place, as a save does where it cannot
+// replace the file; "write failed: {}" on failure, and for anything but a regular file.
 Status write_in_place(const std::string& path, std::span<const std::uint8_t> bytes);
 
 }  // namespace lumivex

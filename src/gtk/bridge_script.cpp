@@ -27,7 +27,9 @@ constexpr std::string_view kBytesKey = "__lumivexBytes";
 // no other request (WebKit crashes reading a body made of a Blob, which the bridge never sends).
 // Body: little-endian 32-bit text length, array count and array lengths, then the text (UTF-8)
 // and the arrays. The answer comes back as an envelope so that an error reaches the page as its
-// bare text.
+// bare text. A read is posted too, whatever its size: the text it answers comes back as its
+// bytes, which costs the shell their size once, where an envelope escapes it (six times the size
+// of a text of control characters).
 constexpr std::string_view kBridgeBody = R"js(
   const handler = window.webkit.messageHandlers.lumivex;
   const send = window.fetch.bind(window);
@@ -36,6 +38,8 @@ constexpr std::string_view kBridgeBody = R"js(
   const Bytes = Uint8Array;
   const View = DataView;
   const encoder = new TextEncoder();
+  const decoder = new TextDecoder('utf-8', { ignoreBOM: true });
+  const decode = decoder.decode.bind(decoder);
   // JSON.stringify writes a lone surrogate as an escape ("\ud800") that a strict JSON parser
   // refuses, which failed the whole command: each becomes U+FFFD, as TextEncoder makes one. An
   // escaped backslash is matched whole, so the text "\\ud800" stays as it is.
@@ -67,6 +71,11 @@ constexpr std::string_view kBridgeBody = R"js(
     headers[invokeHeader] = invokeToken;
     return assign(create(null), { method: 'POST', body, headers, cache: 'no-store' });
   };
+  // A text answer comes as its UTF-8 bytes, any other as an envelope's text.
+  const posted = (response) =>
+    (response.headers.get('Content-Type') ?? '').startsWith('text/plain')
+      ? response.arrayBuffer().then((buffer) => ({ ok: decode(buffer) }))
+      : response.text();
   const invoke = (cmd, args = {}, options = {}) => {
     const bytes = [];
     const encode = (key, value) => {
@@ -78,7 +87,9 @@ constexpr std::string_view kBridgeBody = R"js(
     let body;
     try {
       message = wellFormed(JSON.stringify({ cmd, args, options }, encode));
-      if (bytes.length > 0 || message.length > largeMessage) body = framed(message, bytes);
+      if (bytes.length > 0 || message.length > largeMessage || cmd === 'read_text_file') {
+        body = framed(message, bytes);
+      }
     } catch (err) {
       return Promise.reject(String(err));
     }
@@ -92,9 +103,10 @@ constexpr std::string_view kBridgeBody = R"js(
             },
             (err) => String(err?.message ?? err),
           )
-        : send(invokeAddress, post(body)).then((response) => response.text());
+        : send(invokeAddress, post(body)).then(posted);
     return reply.then(
       (text) => {
+        if (typeof text !== 'string') return text.ok;
         let answer;
         try {
           answer = JSON.parse(text);

@@ -21,6 +21,10 @@ inline constexpr std::string_view kMessageHandlerName = "lumivex";
 inline constexpr std::string_view kInvokePath = "/__lumivex/invoke";
 inline constexpr std::string_view kInvokeHeader = "X-Lumivex-Invoke";
 
+// The content type of a text answered to a POST as its UTF-8 bytes (every other answer is an
+// envelope, "application/json").
+inline constexpr std::string_view kTextAnswerType = "text/plain;charset=utf-8";
+
 // 32 random hexadecimal digits, or "" when the system gives no random bytes.
 std::string new_invoke_token();
 
@@ -34,7 +38,8 @@ inline constexpr std::size_t kLargeMessageLength = std::size_t{1} << 20;
 // rejects with its error text. A command's JSON text is posted to the message handler; one whose
 // arguments hold Uint8Arrays, or whose text is longer than kLargeMessageLength, goes to the
 // invoke address instead, each array marked in the text by {"__lumivexBytes": i} and its bytes
-// following the text in the body.
+// following the text in the body. read_text_file is always posted there: its text comes back as
+// its bytes, decoded by the bridge with a leading byte-order mark kept.
 std::string bridge_script(std::string_view window_label, std::string_view invoke_token);
 
 // No command takes more byte arrays than this.

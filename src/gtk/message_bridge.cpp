@@ -75,6 +75,18 @@ Result<CommandMessage> parse_script_message(JSCValue* value) {
   return parse_command_message(data == nullptr ? std::string_view() : std::string_view(data, size));
 }
 
+// A command's answer as its envelope; a text answered to a POST goes as its bytes instead.
+template <typename Pending>
+void answer_value(Pending& pending, nlohmann::json value) {
+  if constexpr (requires { pending.answer_text(std::string()); }) {
+    if (value.is_string()) {
+      pending.answer_text(std::move(value.get_ref<std::string&>()));
+      return;
+    }
+  }
+  pending.answer(ok_envelope(dump(value)));
+}
+
 // Routes a parsed message; `answer` takes the envelope exactly once.
 template <typename Pending>
 void take_message(const MessageBridge& bridge, bool local, Result<CommandMessage> message,
@@ -86,7 +98,7 @@ void take_message(const MessageBridge& bridge, bool local, Result<CommandMessage
   CommandCall call{
       std::move(message.value().command),
       std::move(message.value().args),
-      [pending](nlohmann::json answer) { pending->answer(ok_envelope(dump(answer))); },
+      [pending](nlohmann::json answer) { answer_value(*pending, std::move(answer)); },
       [pending](std::string error) { pending->answer(error_envelope(error)); },
   };
   route_command(bridge.router, bridge.caller, local, std::move(call));
@@ -126,6 +138,31 @@ class PendingRequest {
                           std::vector<std::uint8_t>(envelope.begin(), envelope.end())};
     finish_scheme_request(request_.get(), std::move(response));
     // Marked only now: had anything above thrown, the destructor still answers.
+    answered_ = true;
+  }
+
+  // A text answer (a file read) as its UTF-8 bytes, handed to WebKit without a copy: escaped into
+  // an envelope, a text of control characters would cost the shell six times its size.
+  void answer_text(std::string text) {
+    if (answered_) return;
+    const auto length = static_cast<gint64>(text.size());
+    auto owned = std::make_unique<std::string>(std::move(text));
+    const char* data = owned->data();
+    const std::size_t size = owned->size();
+    GBytesPtr body(g_bytes_new_with_free_func(
+        data, size, [](gpointer kept) { delete static_cast<std::string*>(kept); },
+        owned.release()));
+    GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(body.get()));
+    GObjectPtr<WebKitURISchemeResponse> response(
+        webkit_uri_scheme_response_new(stream.get(), length));
+    webkit_uri_scheme_response_set_status(response.get(), 200, nullptr);
+    webkit_uri_scheme_response_set_content_type(response.get(),
+                                                std::string(kTextAnswerType).c_str());
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_replace(headers, "Content-Type", std::string(kTextAnswerType).c_str());
+    soup_message_headers_replace(headers, "Cache-Control", "no-store");
+    webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes the headers
+    webkit_uri_scheme_request_finish_with_response(request_.get(), response.get());
     answered_ = true;
   }
 

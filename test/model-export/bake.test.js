@@ -203,3 +203,97 @@ test('a snapshot puts back poses and material opacities of the nodes it knows, n
   assert.equal(material.opacity, 0.4);
   assert.equal(later.position.x, 3);
 });
+
+// Every mesh, group and line sampled at every time, as the keep rule reads it: what a bake
+// must write, however it finds the nodes that move.
+function bakedEverywhere(root, duration, fps, pose) {
+  const nodes = [];
+  root.traverse((node) => {
+    if ((node.isMesh || node.isGroup || node.isLine) && !node.userData.isDropTarget) nodes.push(node);
+  });
+  const rest = nodes.map((node) => [node.position.toArray(), node.quaternion.toArray(), node.scale.toArray()]);
+  const keys = nodes.map(() => [[], [], []]);
+  const n = Math.max(1, Math.round(duration * fps));
+  pose(0);
+  for (let k = 0; k <= n; k += 1) {
+    pose(k / fps);
+    nodes.forEach((node, i) => {
+      keys[i][0].push(...node.position.toArray());
+      keys[i][1].push(...node.quaternion.toArray());
+      keys[i][2].push(...node.scale.toArray());
+    });
+  }
+  const tracks = [];
+  nodes.forEach((node, i) => {
+    ['position', 'quaternion', 'scale'].forEach((field, c) => {
+      const values = keys[i][c];
+      const size = rest[i][c].length;
+      const changes = values.some((v, j) => j >= size && Math.abs(v - values[j % size]) > 1e-4);
+      const offRest = rest[i][c].some((v, j) => Math.abs(values[j] - v) > 1e-4);
+      if (values.every(Number.isFinite) && (changes || offRest)) tracks.push([`${i}.${field}`, Float32Array.from(values)]);
+    });
+  });
+  return tracks;
+}
+
+// Tracks named by their node's place in walk order, as each root has uuids of its own.
+function trackList(root, clip) {
+  const place = new Map();
+  let i = 0;
+  root.traverse((node) => {
+    if ((node.isMesh || node.isGroup || node.isLine) && !node.userData.isDropTarget) place.set(node.name, i++);
+  });
+  return clip.tracks.map((track) => {
+    const dot = track.name.lastIndexOf('.');
+    return [`${place.get(track.name.slice(0, dot))}${track.name.slice(dot)}`, track.values];
+  });
+}
+
+test('a bake writes the keys of sampling every node at every time, whether or not it is told which nodes move', () => {
+  const config = presetDocument('celestial');
+  config.layers[0].containerAnimation = { ...config.layers[0].containerAnimation, type: 'rise', delay: 0.5, duration: 2, postOrbit: { enabled: true } };
+  // As the clip set has each root before a bake: its snapshot put back (which also sets each
+  // rotation from its quaternion) and its records reset.
+  const fresh = () => {
+    const root = new ArcanixAssembler().assemble(config);
+    root.traverse((node) => exporter._makeSafeNodeName(node));
+    root.userData.snapshot = exporter._captureObjectState(root);
+    exporter._resetObjectState(root, root.userData.snapshot);
+    return root;
+  };
+  const reference = fresh();
+  const expected = bakedEverywhere(reference, 4, 29 / 4, reference.userData.onAnimate);
+  assert.ok(expected.length > 10, `${expected.length} tracks`);
+
+  const told = fresh();
+  const moved = new Set();
+  assert.deepEqual(trackList(told, exporter._bakeAnimationDeep(told, 4, 29 / 4, 'c', null, { moved })), expected);
+  const all = [];
+  told.traverse((node) => all.push(node));
+  assert.ok(moved.size > 0 && moved.size < all.length / 2, `${moved.size} of ${all.length} move`);
+  exporter._resetObjectState(told, told.userData.snapshot);
+  exporter._resetAnimationUserData(told);
+  assert.deepEqual(trackList(told, exporter._bakeAnimationDeep(told, 4, 29 / 4, 'c', null, { candidates: moved })), expected);
+});
+
+test('a bake tells which nodes moved at any sample, and names the nodes it is told to leave out', () => {
+  const late = new Mesh();
+  const still = new Mesh();
+  const turned = new Group();
+  const signed = new Mesh();
+  signed.scale.x = 0;
+  const root = rootWith(late, still, turned, signed);
+  const pose = (time) => {
+    if (time > 0.9) late.position.z = 1;
+    still.position.x = 0;
+    turned.rotation.z = time;
+    // A -0 is written as such: the node has moved, though by nothing a track keeps.
+    signed.scale.x = time > 0.5 ? -0 : 0;
+  };
+  const moved = new Set();
+  exporter._bakeAnimationDeep(root, 1, 4, 'c', pose, { moved });
+  assert.deepEqual([late, still, turned, signed].map((node) => moved.has(node)), [true, false, true, true]);
+  const clip = exporter._bakeAnimationDeep(root, 1, 4, 'c', pose, { candidates: new Set([turned]) });
+  assert.deepEqual(clip.tracks.map((track) => track.name), [`${turned.name}.quaternion`]);
+  assert.ok(late.name.startsWith('node_Mesh_') && still.name.startsWith('node_Mesh_'));
+});

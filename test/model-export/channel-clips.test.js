@@ -97,32 +97,38 @@ test('each channel wrapper keeps its own channel and puts back the others', () =
   }
 });
 
-test('the fade-in is shown as the circle growing with the entrance easing; without one it eases out quadratically', () => {
+const EASINGS = ['easeOut', 'easeIn', 'easeInOut', 'linear', 'bounce', undefined];
+
+test('the fade-in is shown as the circle growing, easing out quadratically whatever the easing', () => {
   const cases = [
-    ['linear', [[0, 0.001], [0.99, 0.001], [1.5, 0.25], [2, 0.5], [3, 1], [9, 1]]],
-    ['easeIn', [[1.5, 0.0625], [2, 0.25], [2.5, 0.5625]]],
-    ['easeInOut', [[1.5, 0.125], [2, 0.5], [2.5, 0.875]]],
-    [undefined, [[0, 0.001], [0.99, 0.001], [2, 0.75], [3, 1], [9, 1]]],
+    [0, 0.001],
+    [0.99, 0.001],
+    [1.5, 0.4375],
+    [2, 0.75],
+    [3, 1],
+    [9, 1],
   ];
-  for (const [easing, factors] of cases) {
+  for (const easing of EASINGS) {
     const { root, circle } = entranceRoot([{ containerAnimType: 'fadeIn', containerAnimDelay: 1, containerAnimDuration: 2, containerAnimEasing: easing }]);
     circle.scale.set(2, 2, 2);
     const calls = [];
     const wrapper = exporter._createFadeInOnlyAnimate(root, (time) => calls.push(time));
-    for (const [time, factor] of factors) {
+    for (const [time, factor] of cases) {
       wrapper(time);
       assert.ok(Math.abs(circle.scale.x - 2 * factor) < 1e-9, `${easing} t=${time}: ${circle.scale.x / 2}`);
     }
-    assert.deepEqual(calls, factors.map(([time]) => time));
+    assert.deepEqual(calls, cases.map(([time]) => time));
   }
 });
 
-test('the draw-on fallback grows the circle linearly', () => {
-  const { root, circle } = entranceRoot([{ containerAnimType: 'drawOn', containerAnimDelay: 0.5, containerAnimDuration: 2 }]);
-  const wrapper = exporter._createDrawOnOnlyAnimate(root, () => {});
-  for (const [time, factor] of [[0, 0.001], [1.5, 0.5], [2.5, 1]]) {
-    wrapper(time);
-    assert.ok(Math.abs(circle.scale.x - factor) < 1e-9, `t=${time}`);
+test('the draw-on fallback grows the circle linearly whatever the easing', () => {
+  for (const easing of EASINGS) {
+    const { root, circle } = entranceRoot([{ containerAnimType: 'drawOn', containerAnimDelay: 0.5, containerAnimDuration: 2, containerAnimEasing: easing }]);
+    const wrapper = exporter._createDrawOnOnlyAnimate(root, () => {});
+    for (const [time, factor] of [[0, 0.001], [1, 0.25], [1.5, 0.5], [2.5, 1]]) {
+      wrapper(time);
+      assert.ok(Math.abs(circle.scale.x - factor) < 1e-9, `${easing} t=${time}`);
+    }
   }
 });
 
@@ -198,8 +204,15 @@ test('rings and discs are cut into sectors that share the material; other meshes
   assert.deepEqual(exporter._splitMeshCircleIntoSectors(new Mesh(new SphereGeometry()), 16), []);
 });
 
-test('draw-on pieces start one after another over the entrance; whole items at its end', () => {
-  const { root, circle } = entranceRoot([{ containerAnimType: 'drawOn', containerAnimDelay: 0.5, containerAnimDuration: 2 }]);
+test('draw-on pieces start evenly over the entrance whatever the easing; whole items at its end', () => {
+  for (const easing of EASINGS) {
+    const { root, circle } = entranceRoot([{ containerAnimType: 'drawOn', containerAnimDelay: 0.5, containerAnimDuration: 2, containerAnimEasing: easing }]);
+    circle.add(lineOf(Array.from({ length: 40 }, (_, i) => [i, 0, 0])));
+    const starts = exporter._prepareDrawOnSegments(root, () => {}, 24).segmentParamsList.map((item) => item.startT);
+    assert.deepEqual(starts, Array.from({ length: 16 }, (_, i) => 0.5 + i * 0.125), `${easing}`);
+  }
+
+  const { root, circle } = entranceRoot([{ containerAnimType: 'drawOn', containerAnimDelay: 0.5, containerAnimDuration: 2, containerAnimEasing: 'easeIn' }]);
   const line = lineOf(Array.from({ length: 40 }, (_, i) => [i, 0, 0]));
   const ball = new Mesh(new SphereGeometry(), new MeshBasicMaterial());
   const child = new Group();

@@ -106,7 +106,7 @@ test('a ribbon faces +Z with its normals computed, whichever way the segment run
   }
 });
 
-test('the ribbon glows in the line’s colour at the line’s opacity; a line drawn whole gives an opaque ribbon', () => {
+test('the ribbon glows in the line’s colour, opaque whatever the line’s opacity', () => {
   const source = line([v(0, 0), v(1, 0)], Line, 0xff3366);
   source.name = 'rim';
   const ribbon = createCompatMeshFromLine(source);
@@ -120,15 +120,17 @@ test('the ribbon glows in the line’s colour at the line’s opacity; a line dr
   assert.equal(m.emissiveIntensity, 1.5);
   assert.equal(m.metalness, 0);
   assert.equal(m.roughness, 1);
-  assert.equal(m.transparent, true);
-  assert.equal(m.opacity, 0.3);
+  assert.equal(m.transparent, false);
+  assert.equal(m.opacity, 1);
   assert.equal(m.side, DoubleSide);
-  assert.equal(m.depthWrite, false);
+  assert.equal(m.depthWrite, true);
   assert.equal(m.blending, NormalBlending);
 
-  source.material.opacity = 1;
-  const whole = createCompatMeshFromLine(source).material;
-  assert.deepEqual([whole.transparent, whole.opacity, whole.depthWrite], [false, 1, true]);
+  for (const opacity of [0, 0.3, 0.99, 1]) {
+    source.material.opacity = opacity;
+    const { transparent, opacity: written, depthWrite } = createCompatMeshFromLine(source).material;
+    assert.deepEqual([transparent, written, depthWrite], [false, 1, true], `line opacity ${opacity}`);
+  }
 
   const bare = line([v(0, 0), v(1, 0)]);
   bare.material = null;

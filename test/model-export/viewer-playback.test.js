@@ -6,7 +6,7 @@ import { Box3, Quaternion, Vector3 } from 'three';
 import { GLTFExporter } from 'three/addons/exporters/GLTFExporter.js';
 import { EXPORT_PATHS, clipPlayer, loadGlb, presetDocument, writeGlbBy, shownTriangles } from './glb-support.js';
 import { ArcanixAssembler } from '../../web/assembler/index.js';
-import { AnimationExporter } from '../../web/model-export/index.js';
+import { AnimationExporter, exportAnimatedGlbWithFallback } from '../../web/model-export/index.js';
 import { band, circle, doc, layer } from '../assembler/fixtures.js';
 
 function quiet(t) {
@@ -85,36 +85,93 @@ test('a fade-in that starts after the clip ends keeps the circle hidden for the 
   await compareFade(() => withEntrance(presetDocument('classic'), { type: 'fadeIn', delay: 4, duration: 1 }), ['FullAction'], 4, 8, [1, 3.875]);
 });
 
-test('the fade-in grows the circle with the entrance easing, as the viewer fades it', async (t) => {
+// Before the post-orbit takes over at 2.5 s, every pose of the circle in the file is the
+// viewer's: at rest, and in each clip that carries its entrance.
+test('a rising circle with the post-orbit on starts in the file where the viewer starts it', async (t) => {
   quiet(t);
-  for (const easing of ['easeIn', 'linear', 'easeInOut', 'easeOut']) {
-    const config = () => withEntrance(presetDocument('classic'), { type: 'fadeIn', delay: 0.5, duration: 2, easing });
-    await compareFade(config, ['FadeIn_Action'], 3, 8, [0.75, 1, 1.5, 2, 2.25, 2.75]);
+  const entrance = { type: 'rise', delay: 0.5, duration: 2, postOrbit: { enabled: true, radius: 0.5 } };
+  const config = () => withEntrance(presetDocument('classic'), entrance);
+  const viewer = viewerOf(config(), 8);
+  const live = layerNode(viewer.root, 'arcanix-1');
+  viewer.poseTo(0);
+  const start = worldPose(live).position;
+  assert.ok(live.position.distanceTo(new Vector3(0, 0, -2)) < 1e-9, `the viewer starts at ${live.position.toArray()}`);
+
+  const paths = [
+    ['multiAnimationDeep', ['Static', 'Orbit_Action', 'ContainerMove_Action', 'FullAction']],
+    ['windowsCompatDeep', ['Animation']],
+    ['windowsLegacyBake', [(name) => name.startsWith('baked_anim_')]],
+    ['windowsRootClipMinimal', []],
+  ];
+  for (const [path, clips] of paths) {
+    const written = () => writeGlbBy(path, config(), { duration: 4, fps: 8 });
+    const rest = await loadGlb(await written());
+    rest.scene.updateMatrixWorld(true);
+    const restPosition = worldPose(layerNode(rest.scene, 'arcanix-1')).position;
+    assert.ok(restPosition.distanceTo(start) < 1e-4, `${path} rest pose: ${restPosition.toArray()} vs ${start.toArray()}`);
+    for (const clip of clips) {
+      const gltf = await loadGlb(await written());
+      const name = typeof clip === 'function' ? gltf.animations.map((a) => a.name).find(clip) : clip;
+      const play = await clipPlayer(gltf, name);
+      const moving = viewerOf(config(), 8);
+      for (const time of [0, 0.25, 0.5, 1, 1.5, 2, 2.25, 2.375]) {
+        moving.poseTo(time);
+        play(time);
+        const file = worldPose(layerNode(gltf.scene, 'arcanix-1')).position;
+        const expected = worldPose(layerNode(moving.root, 'arcanix-1')).position;
+        const shown = name === 'Static' ? start : expected;
+        assert.ok(file.distanceTo(shown) < 1e-4, `${path} ${name} t=${time}: ${file.toArray()} vs ${shown.toArray()}`);
+      }
+    }
   }
 });
 
-
-test('draw-on pieces appear with the entrance easing, as the viewer draws the ring', async (t) => {
+test('after a try that fails between its end pose and its pose at 0, the next try still starts the circle where the viewer does', async (t) => {
   quiet(t);
-  for (const easing of ['easeOut', 'easeIn', 'easeInOut']) {
-    const config = () => doc([circle([band({ id: 'ring' })], { id: 'c', containerAnimation: { type: 'drawOn', delay: 0.5, duration: 2, easing } })]);
-    const gltf = await exported(config(), 3, 24);
-    const play = await clipPlayer(gltf, 'DrawOn_Action');
-    const viewer = viewerOf(config(), 24);
-    const ring = layerNode(viewer.root, 'ring');
-    const count = ring.geometry.index.count;
-    const pairs = [];
+  const config = withEntrance(presetDocument('classic'), { type: 'rise', delay: 0.5, duration: 2, postOrbit: { enabled: true, radius: 0.5 } });
+  const root = new ArcanixAssembler().assemble(config);
+  const exporter = new AnimationExporter(new GLTFExporter());
+  const prepare = exporter.materialModifier.prepareForExport.bind(exporter.materialModifier);
+  let calls = 0;
+  exporter.materialModifier.prepareForExport = async (target) => {
+    calls += 1;
+    if (calls === 1) throw new Error('preparation failed');
+    return prepare(target);
+  };
+  const result = await exportAnimatedGlbWithFallback(root, exporter, 'x', { duration: 4, fps: 8 });
+  assert.equal(result.profileId, 'windowsLegacyBake');
+  const gltf = await loadGlb(result.bytes);
+  assert.ok(layerNode(gltf.scene, 'arcanix-1').position.distanceTo(new Vector3(0, 0, -2)) < 1e-4);
+});
+
+test('whatever the easing, the fade-in grows the circle easing out and draw-on pieces appear evenly over the entrance', async (t) => {
+  quiet(t);
+  const easeOut = (p) => 1 - (1 - p) ** 2;
+  for (const easing of ['easeIn', 'linear', 'easeInOut', 'easeOut']) {
+    const faded = await exported(withEntrance(presetDocument('classic'), { type: 'fadeIn', delay: 0.5, duration: 2, easing }), 3, 8);
+    const node = layerNode(faded.scene, 'arcanix-1');
+    const rest = node.scale.x;
+    const grow = await clipPlayer(faded, 'FadeIn_Action');
+    for (const time of [0.75, 1, 1.5, 2, 2.25, 2.75]) {
+      grow(time);
+      const expected = easeOut(Math.min(1, (time - 0.5) / 2));
+      assert.ok(Math.abs(node.scale.x / rest - expected) < 1e-5, `fade-in ${easing} t=${time}: ${node.scale.x / rest}`);
+    }
+
+    const drawn = await exported(doc([circle([band({ id: 'ring' })], { id: 'c', containerAnimation: { type: 'drawOn', delay: 0.5, duration: 2, easing } })]), 3, 24);
+    const draw = await clipPlayer(drawn, 'DrawOn_Action');
+    const shares = [];
     for (const time of [0.75, 1, 1.25, 1.5, 1.75, 2, 2.25]) {
-      viewer.poseTo(time);
-      play(time);
-      pairs.push([time, shownTriangles(gltf.scene), Math.min(count, ring.geometry.drawRange.count) / count]);
+      draw(time);
+      shares.push([time, shownTriangles(drawn.scene)]);
     }
     // Played to its end last: a clip played once holds its last pose from then on.
-    play(2.75);
-    const whole = shownTriangles(gltf.scene);
-    for (const [time, triangles, drawn] of pairs) {
-      const shown = triangles / whole;
-      assert.ok(Math.abs(shown - drawn) <= 1 / 16 + 1e-6, `${easing} t=${time}: file ${shown}, viewer ${drawn}`);
+    draw(2.75);
+    const whole = shownTriangles(drawn.scene);
+    for (const [time, triangles] of shares) {
+      // 16 pieces, piece i shown from 0.5 + i / 8.
+      const expected = Math.floor((time - 0.5) * 8 + 1e-9 + 1) / 16;
+      assert.ok(Math.abs(triangles / whole - expected) < 1e-6, `draw-on ${easing} t=${time}: ${triangles / whole} vs ${expected}`);
     }
   }
 });
@@ -226,24 +283,25 @@ test('a rising orb whose opacity starts at 0 is written at its visible opacity b
   }
 });
 
-test('under the ribbon profiles the celestial planets stay, where the viewer has them, and ribbons keep their lines’ opacity', async (t) => {
+test('under the ribbon profiles the celestial planets stay, where the viewer has them, and every ribbon is opaque', async (t) => {
   quiet(t);
   const planets = ['planet-a', 'planet-b', 'planet-c'];
   for (const path of ['windowsLegacyBake', 'windowsCompatDeep', 'windowsRootClipMinimal']) {
-    const gltf = await loadGlb(await writeGlbBy(path, presetDocument('celestial')));
-    for (const id of planets) assert.ok(layerNode(gltf.scene, id), `${path}: ${id}`);
+    for (const key of ['celestial', 'classic']) {
+      const gltf = await loadGlb(await writeGlbBy(path, presetDocument(key)));
+      if (key === 'celestial') for (const id of planets) assert.ok(layerNode(gltf.scene, id), `${path}: ${id}`);
 
-    const viewer = viewerOf(presetDocument('celestial'), 8);
-    viewer.poseTo(0);
-    const lineOpacities = nodesOf(viewer.root, (n) => n.isLine)
-      .map((n) => [n.material].flat()[0].opacity)
-      .sort();
-    // Ribbons are the meshes without texture coordinates: every generator's mesh has them.
-    const ribbonOpacities = nodesOf(gltf.scene, (n) => n.isMesh && !n.geometry.getAttribute('uv'))
-      .map((n) => n.material.opacity)
-      .sort();
-    assert.equal(ribbonOpacities.length, lineOpacities.length, path);
-    ribbonOpacities.forEach((opacity, i) => assert.ok(Math.abs(opacity - lineOpacities[i]) < 1e-6, `${path}: ${opacity} vs ${lineOpacities[i]}`));
+      const viewer = viewerOf(presetDocument(key), 8);
+      viewer.poseTo(0);
+      const lines = nodesOf(viewer.root, (n) => n.isLine);
+      assert.ok(lines.some((n) => [n.material].flat()[0].opacity < 1), `${key} has translucent lines`);
+      // Ribbons are the meshes without texture coordinates: every generator's mesh has them.
+      const ribbons = nodesOf(gltf.scene, (n) => n.isMesh && !n.geometry.getAttribute('uv'));
+      assert.equal(ribbons.length, lines.length, `${path} ${key}`);
+      for (const { material } of ribbons) {
+        assert.deepEqual([material.transparent, material.opacity, material.depthWrite], [false, 1, true], `${path} ${key}: ${material.name}`);
+      }
+    }
   }
 
   const gltf = await loadGlb(await writeGlbBy('windowsCompatDeep', presetDocument('celestial'), { duration: 2, fps: 8 }));

@@ -12,6 +12,7 @@ import {
 import {
   captureObjectState,
   detachDropTargets,
+  keepTransforms,
   materialOpacities,
   raiseOpacities,
   resetAnimationUserData,
@@ -34,6 +35,7 @@ import { splitLineIntoSegments, splitMeshCircleIntoSectors, splitMeshRingIntoSec
 import { bakeClipSet } from './clip-set.js';
 import { fitColorsToGltfRange } from './color-range.js';
 import { withTrackTargetsOf } from './track-targets.js';
+import { withCompactWritingOf } from './shared-accessors.js';
 
 function readOptions(options = {}) {
   const windowsCompat = options.windowsCompat === true;
@@ -51,6 +53,15 @@ function poseAt(root, time) {
   const animate = root.userData?.onAnimate;
   if (typeof animate === 'function') animate(time);
   root.updateMatrixWorld(true);
+}
+
+// The transforms each root had when it first came to be written: a try that fails before its
+// pose at 0 leaves the root at its end pose, and the next try must not take that for assembled.
+const assembledPoses = new WeakMap();
+
+function assembledPoseOf(root) {
+  if (!assembledPoses.has(root)) assembledPoses.set(root, keepTransforms(root));
+  return assembledPoses.get(root);
 }
 
 // Writes an assembled root as one GLB whose clips are baked from its procedural animations.
@@ -81,6 +92,7 @@ export class AnimationExporter {
     // it, once the fade-in has ended, waited for even past the clip. Posed there, the drawn-on
     // geometry is whole too. The ribbons and the preparation copy these values.
     const assembled = materialOpacities(root);
+    const putBackAssembledPose = assembledPoseOf(root);
     this._resetAnimationUserData(root);
     poseAt(root, Math.max(d, fadeInEnd(root)));
     raiseOpacities(root, assembled);
@@ -89,6 +101,9 @@ export class AnimationExporter {
     // Some animations write whatever material their object holds (the rising orbs): the pose at
     // 0 must not leave those at a moment when they happen to be 0.
     const visible = materialOpacities(root);
+    // An entrance's start writes only what it animates (a rise its Z), so the pose at 0 starts
+    // from the assembled transforms, not from what the end pose left (a post-orbit's X and Y).
+    putBackAssembledPose();
     this._resetAnimationUserData(root);
     poseAt(root, 0);
     writeOpacities(root, visible);
@@ -122,7 +137,7 @@ export class AnimationExporter {
       };
       const parseOptions = { binary: true, animations: clips, embedImages: true, trs: true };
       try {
-        withTrackTargetsOf(root, () => this.gltfExporter.parse(root, resolve, failed, parseOptions));
+        withTrackTargetsOf(root, () => withCompactWritingOf(this.gltfExporter, () => this.gltfExporter.parse(root, resolve, failed, parseOptions)));
       } catch (error) {
         failed(error);
       }
@@ -161,8 +176,8 @@ export class AnimationExporter {
     return captureObjectState(root);
   }
 
-  _resetObjectState(root, snapshot) {
-    resetObjectState(root, snapshot);
+  _resetObjectState(root, snapshot, options) {
+    resetObjectState(root, snapshot, options);
   }
 
   _resetAnimationUserData(root) {
@@ -177,20 +192,20 @@ export class AnimationExporter {
     return createCompatMeshFromLine(line);
   }
 
-  _createRotateOnlyAnimate(root, pose) {
-    return createRotateOnlyAnimate(root, pose);
+  _createRotateOnlyAnimate(root, pose, moving) {
+    return createRotateOnlyAnimate(root, pose, moving);
   }
 
-  _createOrbitOnlyAnimate(root, pose) {
-    return createOrbitOnlyAnimate(root, pose);
+  _createOrbitOnlyAnimate(root, pose, moving) {
+    return createOrbitOnlyAnimate(root, pose, moving);
   }
 
-  _createScaleOnlyAnimate(root, pose) {
-    return createScaleOnlyAnimate(root, pose);
+  _createScaleOnlyAnimate(root, pose, moving) {
+    return createScaleOnlyAnimate(root, pose, moving);
   }
 
-  _createContainerMoveOnlyAnimate(root, pose) {
-    return createContainerMoveOnlyAnimate(root, pose);
+  _createContainerMoveOnlyAnimate(root, pose, moving) {
+    return createContainerMoveOnlyAnimate(root, pose, moving);
   }
 
   _hasContainerAnimation(root) {

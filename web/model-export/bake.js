@@ -1,10 +1,21 @@
 import { AnimationClip, InterpolateDiscrete, QuaternionKeyframeTrack, VectorKeyframeTrack } from 'three';
+import { createRecorder } from './samples.js';
+
+const safeTypes = new Map();
+
+function safeType(type) {
+  if (!safeTypes.has(type)) safeTypes.set(type, type.replace(/[^A-Za-z0-9_]/g, '_'));
+  return safeTypes.get(type);
+}
 
 // Clips bind to nodes by name, so every recorded node gets a name that is stable across tries.
+// Every bake names every node it records, so the common uuid (eight digits, then a hyphen) takes
+// no pattern.
 export function makeSafeNodeName(node) {
-  const type = String(node.type ?? '').replace(/[^A-Za-z0-9_]/g, '_');
-  const id = String(node.uuid ?? '').replace(/-/g, '').slice(0, 8);
-  node.name = `node_${type}_${id}`;
+  const uuid = String(node.uuid ?? '');
+  const hyphen = uuid.indexOf('-');
+  const id = hyphen === -1 || hyphen >= 8 ? uuid.slice(0, 8) : uuid.replace(/-/g, '').slice(0, 8);
+  node.name = `node_${safeType(String(node.type ?? ''))}_${id}`;
   return node.name;
 }
 
@@ -41,33 +52,22 @@ function isRecordable(node, windowsCompat) {
   return !windowsCompat && node.isLine === true;
 }
 
-function createSampleSet(nodes) {
-  return nodes.map((node) => ({
-    node,
-    position: [],
-    quaternion: [],
-    scale: [],
-    rest: { position: node.position.toArray(), quaternion: node.quaternion.toArray(), scale: node.scale.toArray() },
-  }));
+// Samples `pose` at n + 1 times k / fps into the recorder and gives the times. Only local
+// transforms are read, so the world matrices are not brought up to date between the samples.
+function sampleKeys(recorder, n, step, pose) {
+  const times = new Float64Array(n + 1);
+  for (let k = 0; k <= n; k += 1) {
+    pose(k * step);
+    times[k] = k * step;
+    recorder.record(k);
+  }
+  return times;
 }
 
-function appendSamples(samples) {
-  for (const sample of samples) {
-    const { position, quaternion, scale } = sample.node;
-    sample.position.push(position.x, position.y, position.z);
-    sample.quaternion.push(quaternion.x, quaternion.y, quaternion.z, quaternion.w);
-    sample.scale.push(scale.x, scale.y, scale.z);
-  }
-}
-
-function sampleTracks(samples, times, keep) {
-  const tracks = [];
-  for (const { node, position, quaternion, scale, rest } of samples) {
-    if (keep(position, 3, rest.position)) tracks.push(new VectorKeyframeTrack(`${node.name}.position`, times, position));
-    if (keep(quaternion, 4, rest.quaternion)) tracks.push(new QuaternionKeyframeTrack(`${node.name}.quaternion`, times, quaternion));
-    if (keep(scale, 3, rest.scale)) tracks.push(new VectorKeyframeTrack(`${node.name}.scale`, times, scale));
-  }
-  return tracks;
+function steadyKeys(rest, keyCount) {
+  const values = new Float64Array(keyCount * rest.length);
+  for (let k = 0; k < keyCount; k += 1) values.set(rest, k * rest.length);
+  return values;
 }
 
 // Half a step rounds up, as Math.round does for the positive counts met here.
@@ -75,6 +75,18 @@ function stepCount(duration, fps) {
   return Math.max(1, Math.round(duration * fps));
 }
 
+function recordableNodes(root, windowsCompat, excluded) {
+  const nodes = [];
+  root.traverse((node) => {
+    if (isDropTarget(node) || excluded.has(node.uuid) || !isRecordable(node, windowsCompat)) return;
+    nodes.push(node);
+  });
+  return nodes;
+}
+
+// `candidates`, when given, holds every node the pose function can move: the others stay at rest
+// and so would get no track; they are named all the same. `moved`, when given, receives every
+// recorded node whose local transform left its rest value at some sample.
 export function bakeAnimationDeep(root, duration, fps, clipName, pose, options = {}) {
   const animate = typeof pose === 'function' ? pose : root?.userData?.onAnimate;
   if (!root || typeof animate !== 'function') return null;
@@ -83,27 +95,19 @@ export function bakeAnimationDeep(root, duration, fps, clipName, pose, options =
   const n = stepCount(duration, fps);
   const step = 1 / fps;
 
-  const nodes = [];
-  root.traverse((node) => {
-    if (isDropTarget(node) || excluded.has(node.uuid) || !isRecordable(node, windowsCompat)) return;
-    makeSafeNodeName(node);
-    nodes.push(node);
-  });
+  let nodes = recordableNodes(root, windowsCompat, excluded);
+  for (const node of nodes) makeSafeNodeName(node);
   if (nodes.length === 0) return null;
+  if (options.candidates instanceof Set) nodes = nodes.filter((node) => options.candidates.has(node));
 
-  // The rest pose is what the file holds outside the clip: the pose before the bake.
-  const samples = createSampleSet(nodes);
+  // The rest pose is what the file holds outside the clip: the pose before the bake. A channel
+  // that never leaves it neither changes nor differs from it, so it gets no track.
+  const recorder = createRecorder(nodes, n + 1);
   // The first call only starts the step-driven animations; the keys begin with the next one.
   animate(0);
-  root.updateMatrixWorld(true);
-  const times = [];
-  for (let k = 0; k <= n; k += 1) {
-    animate(k * step);
-    root.updateMatrixWorld(true);
-    times.push(k * step);
-    appendSamples(samples);
-  }
-  const tracks = sampleTracks(samples, times, keepTrack);
+  const times = sampleKeys(recorder, n, step, animate);
+  if (options.moved instanceof Set) for (const node of recorder.moved()) options.moved.add(node);
+  const tracks = recorder.tracks(times, (values, size, rest) => (values !== null && keepTrack(values, size, rest()) ? values : null));
   return tracks.length > 0 ? new AnimationClip(clipName, duration, tracks) : null;
 }
 
@@ -112,9 +116,10 @@ export function createStaticClip(root, clipName) {
   root.traverse((node) => {
     if (isDropTarget(node) || !isRecordable(node, false)) return;
     makeSafeNodeName(node);
-    tracks.push(new VectorKeyframeTrack(`${node.name}.position`, [0], node.position.toArray()));
-    tracks.push(new QuaternionKeyframeTrack(`${node.name}.quaternion`, [0], node.quaternion.toArray()));
-    tracks.push(new VectorKeyframeTrack(`${node.name}.scale`, [0], node.scale.toArray()));
+    const { position: p, quaternion: q, scale: s } = node;
+    tracks.push(new VectorKeyframeTrack(`${node.name}.position`, new Float32Array(1), Float32Array.of(p.x, p.y, p.z)));
+    tracks.push(new QuaternionKeyframeTrack(`${node.name}.quaternion`, new Float32Array(1), Float32Array.of(q.x, q.y, q.z, q.w)));
+    tracks.push(new VectorKeyframeTrack(`${node.name}.scale`, new Float32Array(1), Float32Array.of(s.x, s.y, s.z)));
   });
   return tracks.length > 0 ? new AnimationClip(clipName, 0.033, tracks) : null;
 }
@@ -140,14 +145,8 @@ export function bakeAnimationWindowsLegacy(root, duration = 2, fps = 20) {
     scale: node.scale.clone(),
   }));
 
-  const samples = createSampleSet(nodes);
-  const times = [];
-  for (let k = 0; k <= n; k += 1) {
-    animate(k * step);
-    root.updateMatrixWorld(true);
-    times.push(k * step);
-    appendSamples(samples);
-  }
+  const recorder = createRecorder(nodes, n + 1);
+  const times = sampleKeys(recorder, n, step, animate);
   for (const { node, position, quaternion, scale } of remembered) {
     node.position.copy(position);
     node.quaternion.copy(quaternion);
@@ -155,7 +154,11 @@ export function bakeAnimationWindowsLegacy(root, duration = 2, fps = 20) {
   }
   root.updateMatrixWorld(true);
 
-  const tracks = sampleTracks(samples, times, isFiniteKeyframeArray);
+  // No change test here: steady tracks stay.
+  const tracks = recorder.tracks(times, (values, size, rest) => {
+    const keys = values ?? steadyKeys(rest(), times.length);
+    return isFiniteKeyframeArray(keys) ? keys : null;
+  });
   return tracks.length > 0 ? new AnimationClip(`baked_anim_${root.uuid}`, duration, tracks) : null;
 }
 

@@ -5,44 +5,46 @@ export function isEligibleNode(node) {
   return node.isMesh === true || node.isGroup === true || node.isLine === true;
 }
 
-function snapshotEligible(root, fields) {
-  const snapshot = new Map();
+// The snapshot is a list made once, so a call puts it back without walking the tree or looking
+// nodes up; the nodes stay in the tree while the wrapper is used for one bake. `moving`, when
+// given, holds every node the pose function can move: putting back the others changes nothing.
+function snapshotEligible(root, fields, moving) {
+  const snapshot = [];
   root.traverse((node) => {
-    if (!isEligibleNode(node)) return;
-    const saved = {};
-    for (const field of fields) saved[field] = node[field].clone();
-    snapshot.set(node.uuid, saved);
+    if (!isEligibleNode(node) || (moving && !moving.has(node))) return;
+    const targets = fields.map((field) => node[field]);
+    snapshot.push({ targets, saved: targets.map((value) => value.clone()) });
   });
   return snapshot;
 }
 
-function channelWrapper(root, pose, fields) {
-  const snapshot = snapshotEligible(root, fields);
+function channelWrapper(root, pose, fields, moving) {
+  const snapshot = snapshotEligible(root, fields, moving);
   return (time) => {
     pose(time);
-    root.traverse((node) => {
-      const saved = snapshot.get(node.uuid);
-      if (!saved) return;
-      for (const field of fields) node[field].copy(saved[field]);
-    });
+    for (const { targets, saved } of snapshot) {
+      for (let f = 0; f < targets.length; f += 1) targets[f].copy(saved[f]);
+    }
   };
 }
 
-export function createRotateOnlyAnimate(root, pose) {
-  return channelWrapper(root, pose, ['position', 'scale']);
+export function createRotateOnlyAnimate(root, pose, moving) {
+  return channelWrapper(root, pose, ['position', 'scale'], moving);
 }
 
-export function createOrbitOnlyAnimate(root, pose) {
-  return channelWrapper(root, pose, ['quaternion', 'scale']);
+export function createOrbitOnlyAnimate(root, pose, moving) {
+  return channelWrapper(root, pose, ['quaternion', 'scale'], moving);
 }
 
-export function createScaleOnlyAnimate(root, pose) {
-  return channelWrapper(root, pose, ['position', 'quaternion']);
+export function createScaleOnlyAnimate(root, pose, moving) {
+  return channelWrapper(root, pose, ['position', 'quaternion'], moving);
 }
+
+const NO_RECORDS = Object.freeze([]);
 
 export function entranceRecords(node) {
   const records = node.userData?._animStates;
-  return Array.isArray(records) ? records.filter((record) => record && 'containerAnimType' in record) : [];
+  return Array.isArray(records) ? records.filter((record) => record && 'containerAnimType' in record) : NO_RECORDS;
 }
 
 function someRecord(root, test) {
@@ -68,8 +70,8 @@ export function hasDrawOnAnimation(root) {
   return someRecord(root, (record) => record.containerAnimType === 'drawOn');
 }
 
-export function createContainerMoveOnlyAnimate(root, pose) {
-  return hasContainerAnimation(root) ? createOrbitOnlyAnimate(root, pose) : null;
+export function createContainerMoveOnlyAnimate(root, pose, moving) {
+  return hasContainerAnimation(root) ? createOrbitOnlyAnimate(root, pose, moving) : null;
 }
 
 // Nodes holding an entrance of the given kind, each with its first such record.

@@ -1,5 +1,6 @@
 import { AnimationClip, VectorKeyframeTrack } from 'three';
 import { hasKeyframeChange, makeSafeNodeName } from './bake.js';
+import { nodesWithEntrance } from './channel-clips.js';
 
 const HIDDEN = 0.001;
 const UNHIDDEN = 1000;
@@ -106,7 +107,7 @@ function bakeDrawOn(exporter, root, d, fps, fullClip, onUndo) {
 // takes what must be undone once the file is written.
 export function bakeClipSet(exporter, root, d, fps, snapshot, onUndo) {
   const fresh = () => {
-    exporter._resetObjectState(root, snapshot);
+    exporter._resetObjectState(root, snapshot, { updateWorld: false });
     exporter._resetAnimationUserData(root);
   };
   const onAnimate = root.userData.onAnimate;
@@ -122,21 +123,25 @@ export function bakeClipSet(exporter, root, d, fps, snapshot, onUndo) {
   keep(exporter._createStaticClip(root, 'Static'));
   if (typeof onAnimate !== 'function') return clips;
 
+  // FullAction poses everything, so what it moves, with the circles the fade-in emulation
+  // scales, is all that leaves its rest pose in the channel clips: their bakes record, and
+  // their wrappers put back, only these nodes. It is baked first and written in its place.
+  fresh();
+  const moved = new Set(nodesWithEntrance(root, 'fadeIn').map(({ node }) => node));
+  const full = exporter._bakeAnimationDeep(root, d, fps, 'FullAction', exporter._createFullWithIntroAnimate(root, onAnimate), { moved });
   const channels = [
-    ['Rotate_Action', (r, pose) => exporter._createRotateOnlyAnimate(r, pose)],
-    ['Orbit_Action', (r, pose) => exporter._createOrbitOnlyAnimate(r, pose)],
-    ['Pulse_Action', (r, pose) => exporter._createScaleOnlyAnimate(r, pose)],
-    ['ContainerMove_Action', (r, pose) => exporter._createContainerMoveOnlyAnimate(r, pose)],
+    ['Rotate_Action', (r, pose) => exporter._createRotateOnlyAnimate(r, pose, moved)],
+    ['Orbit_Action', (r, pose) => exporter._createOrbitOnlyAnimate(r, pose, moved)],
+    ['Pulse_Action', (r, pose) => exporter._createScaleOnlyAnimate(r, pose, moved)],
+    ['ContainerMove_Action', (r, pose) => exporter._createContainerMoveOnlyAnimate(r, pose, moved)],
     ['FadeIn_Action', (r, pose) => exporter._createFadeInOnlyAnimate(r, pose)],
   ];
   for (const [name, makeWrapper] of channels) {
     fresh();
     const wrapper = makeWrapper(root, onAnimate);
-    if (wrapper) keep(exporter._bakeAnimationDeep(root, d, fps, name, wrapper));
+    if (wrapper) keep(exporter._bakeAnimationDeep(root, d, fps, name, wrapper, { candidates: moved }));
   }
-
-  fresh();
-  const full = keep(exporter._bakeAnimationDeep(root, d, fps, 'FullAction', exporter._createFullWithIntroAnimate(root, onAnimate)));
+  keep(full);
 
   if (exporter._hasDrawOnAnimation(root)) {
     fresh();

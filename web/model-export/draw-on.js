@@ -1,6 +1,6 @@
 import { hasDrawOnAnimation, nodesWithEntrance } from './channel-clips.js';
 import { pieceOffsetOf, splitLineIntoSegments, splitMeshCircleIntoSectors, splitMeshRingIntoSectors } from './split.js';
-import { entranceTiming, progressReaching, secondsAt, timeScaleOf } from './entrance-timing.js';
+import { entranceTiming, secondsAt, timeScaleOf } from './entrance-timing.js';
 
 const HIDDEN = 0.001;
 const NOTHING = () => {};
@@ -17,7 +17,7 @@ function cutObject(object, pieceCount) {
 
 // Cut but not yet added to the tree: a cut that fails leaves the tree as it was.
 function cutCircle(circle, record, fps) {
-  const { delay, duration, easing } = entranceTiming(record, 2, 'linear');
+  const { delay, duration } = entranceTiming(record, 2);
   const pieceCount = drawOnPieceCount(fps, duration);
   const sources = [];
   circle.traverse((object) => {
@@ -38,7 +38,7 @@ function cutCircle(circle, record, fps) {
     hidden.push({ source, scale: source.scale.clone() });
   }
   if (groups.length === 0 && wholeItems.length === 0) return null;
-  return { groups, wholeItems, hidden, delay, duration, easing };
+  return { groups, wholeItems, hidden, delay, duration };
 }
 
 function addPieces(entry) {
@@ -61,10 +61,9 @@ function outermostDrawOns(root) {
   return found.filter(({ node }) => !found.some((other) => other.node !== node && isInside(node, other.node)));
 }
 
-// The animation time at which the viewer starts drawing piece i of b: when the eased share of
-// the geometry it draws reaches i / b.
+// Evenly over the entrance, whatever easing the circle names.
 function pieceStart(entry, i, b) {
-  return entry.delay + progressReaching(i / b, entry.easing) * entry.duration;
+  return entry.delay + (i / b) * entry.duration;
 }
 
 // The pose function only writes the scales it animates, so the scales hidden at the previous

@@ -1,35 +1,38 @@
 import { hasDrawOnAnimation, hasFadeInAnimation, nodesWithEntrance } from './channel-clips.js';
-import { applyEasing } from '../assembler/index.js';
 import { entranceTiming, secondsAt, timeScaleOf } from './entrance-timing.js';
 
 // glTF clips cannot fade materials, so a fade-in is shown as the circle growing from almost
 // nothing (never 0: a zero scale breaks normals and some viewers' matrices).
 const HIDDEN = 0.001;
 
-// The circle grows as the viewer's entrance runs: with the entrance's own easing.
-function growthWrapper(root, pose, type, fallbackDuration, fallbackEasing) {
+function growthWrapper(root, pose, type, fallbackDuration, factorAt) {
   const nodes = nodesWithEntrance(root, type).map(({ node, record }) => ({
     node,
     scale: node.scale.clone(),
-    ...entranceTiming(record, fallbackDuration, fallbackEasing),
+    ...entranceTiming(record, fallbackDuration),
   }));
   const timeScale = timeScaleOf(root);
   return (time) => {
     pose(time);
     const T = time * timeScale;
-    for (const { node, scale, delay, duration, easing } of nodes) {
+    for (const { node, scale, delay, duration } of nodes) {
       let factor;
       if (T < delay) factor = HIDDEN;
       else if (T - delay >= duration) factor = 1;
-      else factor = Math.max(HIDDEN, applyEasing((T - delay) / duration, easing));
+      else factor = factorAt((T - delay) / duration);
       node.scale.copy(scale).multiplyScalar(factor);
     }
   };
 }
 
+// Always an ease-out, whatever easing the circle names.
+function easeOutGrowth(progress) {
+  return Math.max(HIDDEN, 1 - (1 - progress) ** 2);
+}
+
 export function createFadeInOnlyAnimate(root, pose) {
   if (!hasFadeInAnimation(root)) return null;
-  return growthWrapper(root, pose, 'fadeIn', 1.5, 'easeOut');
+  return growthWrapper(root, pose, 'fadeIn', 1.5, easeOutGrowth);
 }
 
 export function createFullWithIntroAnimate(root, pose) {
@@ -38,7 +41,7 @@ export function createFullWithIntroAnimate(root, pose) {
 
 export function createDrawOnOnlyAnimate(root, pose) {
   if (!hasDrawOnAnimation(root)) return null;
-  return growthWrapper(root, pose, 'drawOn', 2, 'linear');
+  return growthWrapper(root, pose, 'drawOn', 2, (progress) => Math.max(HIDDEN, progress));
 }
 
 // The clip second by which every fade-in has ended, 0 without one; a fade-in that the clip's

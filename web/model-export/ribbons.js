@@ -18,21 +18,19 @@ function isConvertibleLine(object) {
   return object.type === 'Line' || object.type === 'LineSegments';
 }
 
-// Glows in the line's colour at the line's opacity; only a line drawn whole is opaque.
+// An opaque strip glowing in the line's colour, whatever the line's opacity.
 function ribbonMaterial(line) {
   const first = materialList(line)[0];
-  const opacity = first && Number.isFinite(first.opacity) ? first.opacity : 1;
-  const transparent = opacity < 1;
   return new MeshStandardMaterial({
     color: new Color(0x000000),
     emissive: first && first.color && first.color.isColor ? first.color.clone() : new Color(0xffffff),
     emissiveIntensity: 1.5,
     metalness: 0,
     roughness: 1,
-    transparent,
-    opacity,
+    transparent: false,
+    opacity: 1,
     side: DoubleSide,
-    depthWrite: !transparent,
+    depthWrite: true,
     blending: NormalBlending,
   });
 }

@@ -266,6 +266,83 @@ TEST(FileSave, AReplacedFileKeepsItsUserAttributes) {
   EXPECT_EQ(attribute(dir / "new.json", "user.origin"), "(none)");
 }
 
+// An access-control list as the kernel stores it in "system.posix_acl_access": a version, then
+// (tag, permissions, id) entries in the order user, named users, group, mask, other.
+std::string access_list(unsigned named_user) {
+  std::string value;
+  auto put = [&](std::uint32_t number, int bytes) {
+    for (int i = 0; i < bytes; ++i) value.push_back(static_cast<char>(number >> (8 * i)));
+  };
+  auto entry = [&](std::uint16_t tag, std::uint16_t permissions, std::uint32_t id) {
+    put(tag, 2);
+    put(permissions, 2);
+    put(id, 4);
+  };
+  constexpr std::uint32_t kNone = 0xffffffff;
+  put(2, 4);
+  entry(0x01, 6, kNone);       // the owner: rw
+  entry(0x02, 6, named_user);  // one more user: rw
+  entry(0x04, 4, kNone);       // the group: r
+  entry(0x10, 6, kNone);       // the mask: rw
+  entry(0x20, 0, kNone);       // others: nothing
+  return value;
+}
+
+std::string access_list_of(const std::string& path) {
+  char value[256];
+  const ssize_t n = ::getxattr(path.c_str(), "system.posix_acl_access", value, sizeof value);
+  return n < 0 ? "(none)" : std::string(value, static_cast<std::size_t>(n));
+}
+
+TEST(FileSave, AReplacedFileKeepsItsAccessControlList) {
+  TempDir dir;
+  const std::string path = dir / "figure.json";
+  spit(path, "old");
+  const std::string list = access_list(65534);
+  if (::setxattr(path.c_str(), "system.posix_acl_access", list.data(), list.size(), 0) != 0) {
+    GTEST_SKIP() << "this file system keeps no access-control lists";
+  }
+  ChunkedSaves saves;
+  ASSERT_FALSE(run("save_text_file", {{"path", path}, {"content", "whole"}}, saves));
+  EXPECT_EQ(slurp(path), "whole");
+  EXPECT_EQ(access_list_of(path), list);
+  ASSERT_FALSE(run("write_binary_file_chunk", piece(path, "in ", false, false), saves));
+  ASSERT_FALSE(run("write_binary_file_chunk", piece(path, "pieces", true, true), saves));
+  EXPECT_EQ(slurp(path), "in pieces");
+  EXPECT_EQ(access_list_of(path), list);
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0660u);  // the group bits show the mask
+  EXPECT_TRUE(temps_in(dir.path()).empty());
+}
+
+// A folder of 4,080 bytes: a short name fits the system's limit, the temporary file's would not.
+TEST(FileSave, AShortNameInAFolderNearThePathLimitSaves) {
+  TempDir dir;
+  std::string folder = dir.path();
+  while (folder.size() < 4080) {
+    const std::size_t room = 4080 - folder.size() - 1;
+    folder += "/" + std::string(std::min<std::size_t>(room, 200), 'd');
+  }
+  ASSERT_EQ(folder.size(), 4080u);
+  std::filesystem::create_directories(folder);
+  const std::string path = folder + "/a.json";
+  spit(path, "old");
+  ChunkedSaves saves;
+  EXPECT_EQ(run("save_text_file", {{"path", path}, {"content", "whole"}}, saves).value_or("ok"),
+            "ok");
+  EXPECT_EQ(slurp(path), "whole");
+  ASSERT_FALSE(run("write_binary_file_chunk", piece(path, "in ", false, false), saves));
+  EXPECT_EQ(run("write_binary_file_chunk", piece(path, "pieces", true, true), saves).value_or("ok"),
+            "ok");
+  EXPECT_EQ(slurp(path), "in pieces");
+  const std::string fresh = folder + "/b.json";
+  EXPECT_EQ(run("save_text_file", {{"path", fresh}, {"content", "new"}}, saves).value_or("ok"),
+            "ok");
+  EXPECT_EQ(slurp(fresh), "new");
+  EXPECT_TRUE(temps_in(folder).empty());
+}
+
 // Runs `body` in a child process without the superuser's rights over file modes.
 bool as_ordinary_user(const std::function<bool()>& body) {
   const pid_t child = ::fork();

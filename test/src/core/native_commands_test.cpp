@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "core/file_ops.h"
+#include "main_loop.h"
 #include "temp_dir.h"
 
 namespace lumivex {
@@ -29,6 +30,7 @@ Answer call(const std::string& command, json args, ChunkedSaves* saves = nullptr
                 [&](std::string e) { answer.error = std::move(e); }};
   ChunkedSaves none;
   answer.handled = handle_native_command(c, saves != nullptr ? *saves : none);
+  if (answer.handled) run_main_loop_until([&] { return answer.value || answer.error; });
   return answer;
 }
 
@@ -404,6 +406,11 @@ TEST(FileCommands, AnswersGoToTheCallOnce) {
                 [&](std::string) { ++rejected; }};
   ChunkedSaves saves;
   EXPECT_TRUE(handle_native_command(c, saves));
+  // Read apart from this thread: the answer waits for its main loop.
+  EXPECT_EQ(resolved + rejected, 0);
+  run_main_loop_until([&] { return resolved + rejected > 0; });
+  while (g_main_context_iteration(nullptr, FALSE)) {
+  }
   EXPECT_EQ(resolved + rejected, 1);
   EXPECT_EQ(rejected, 1);
 }

@@ -17,6 +17,7 @@
 #include "child_answer.h"
 #include "core/file_save.h"
 #include "core/native_commands.h"
+#include "main_loop.h"
 #include "temp_dir.h"
 
 namespace lumivex {
@@ -47,6 +48,7 @@ std::string answer_of(const std::string& command, json args, ChunkedSaves& saves
   CommandCall c{command, std::move(args), [&](json) { answer = "ok"; },
                 [&](std::string e) { answer = std::move(e); }};
   handle_native_command(c, saves);
+  run_main_loop_until([&] { return answer != "no answer"; });
   return answer;
 }
 
@@ -170,11 +172,19 @@ TEST(SpecialFiles, ReadingWhatIsNotARegularFileAnswersAnErrorAtOnce) {
   const std::string big(3 << 20, 'x');
   spit(dir / "big.json", big);
   ChunkedSaves saves;
+  bool answered = false;
   CommandCall c{"read_text_file",
                 {{"path", dir / "big.json"}},
-                [&](json text) { EXPECT_EQ(text.get<std::string>().size(), big.size()); },
-                [](std::string e) { ADD_FAILURE() << e; }};
+                [&](json text) {
+                  answered = true;
+                  EXPECT_EQ(text.get<std::string>().size(), big.size());
+                },
+                [&](std::string e) {
+                  answered = true;
+                  ADD_FAILURE() << e;
+                }};
   handle_native_command(c, saves);
+  run_main_loop_until([&] { return answered; });
 }
 
 }  // namespace
