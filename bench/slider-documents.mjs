@@ -7,7 +7,8 @@
 // floor that builds the same tree directly with one geometry and one material for the copies of
 // each repeated layer.
 // Run: npm run bench:sliders [-- rebuilds per document, default 3]   (needs the test pages:
-// npx vite build -c vite.test-pages.config.js). Times are medians, memory the largest seen.
+// npx vite build -c vite.test-pages.config.js). Times are medians; memory before the first build
+// and the most after one.
 import { readFileSync, readdirSync } from 'node:fs';
 import { chromium } from 'playwright-core';
 import { CHROMIUM_PATH, startServer } from '../test/support/browser.js';
@@ -100,6 +101,8 @@ async function measure(page, pid, entry) {
     }
   }
   const of = (field) => median(runs.map((r) => r[field]));
+  // Before the first build (a page's memory seldom shrinks back after one), and the most after.
+  const first = (when, kind) => runs[0][when][kind];
   const most = (when, kind) => Math.max(...runs.map((r) => r[when][kind]));
   return {
     name: entry.name,
@@ -109,9 +112,9 @@ async function measure(page, pid, entry) {
     release: of('release'),
     first: of('first'),
     steady: of('steady'),
-    pageBefore: most('before', 'page'),
+    pageBefore: first('before', 'page'),
     pageAfter: most('after', 'page'),
-    gpuBefore: most('before', 'gpu'),
+    gpuBefore: first('before', 'gpu'),
     gpuAfter: most('after', 'gpu'),
   };
 }

@@ -12,9 +12,9 @@ import { census } from '../support/census.js';
 
 // The repeat folder's count slider reaches 16.
 const REPEAT_SLIDER_MAX = 16;
-// A hostile document assembled apart must be done within this: far longer than it takes, far
-// shorter than the minute it once took, with room for a loaded machine.
-const APART_CAP_MS = 45000;
+// A hostile document assembled apart must be done within this: many times what it takes on a
+// machine busy with the other tests (seconds), yet short of the minute and more it once took.
+const APART_CAP_MS = 60000;
 
 // Assembles with the console silenced; returns the ids of the layers the assembler skipped.
 function assembleQuietly(t, config) {

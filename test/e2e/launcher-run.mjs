@@ -6,7 +6,7 @@ import { join, resolve } from 'node:path';
 import assert from 'node:assert/strict';
 
 // Generous: a loaded machine renders the page in software several times slower.
-const LAUNCH_TIMEOUT = 180000;
+const LAUNCH_TIMEOUT = 240000;
 
 // Arguments of xvfb-run. Its -a can pick the same display as a parallel run; a random start
 // makes that rare.

@@ -1,12 +1,13 @@
 // The work one assembly may do. A file can multiply loops with repeats, nested repeats included,
-// far past what any figure needs; every object and vertex a builder makes is counted here, kept
-// or not, and the layer that would go past the budget is skipped. The editor's own controls make
-// documents of 84,243 objects (a ring repeated 16 times holding 120 box glyphs repeated 16 times),
-// of 9,218,340 vertices (the same ring holding a spirograph of 720 points a turn repeated 16
-// times) and of both at once (four nested rings at the repeat slider's 16: 69,907 objects and
-// 9,087,524 vertices), which take seconds and most of a gigabyte to build. The budget sits just
-// above them, where the work stops being reasonable; a document beyond it is built until the
-// budget runs out, about as long as the heaviest of them takes (bench/hostile.js).
+// far past what any figure needs; every object a builder makes and every vertex it draws is
+// counted here, kept or not, each copy of a repeated layer included (the copies share their
+// geometries, see shared-parts.js, but each is posed and drawn), and the layer that would go past
+// the budget is skipped. The editor's own controls make documents of 84,243 objects (a ring
+// repeated 16 times holding 120 box glyphs repeated 16 times), of 9,218,340 vertices (the same
+// ring holding a spirograph of 720 points a turn repeated 16 times) and of both at once (four
+// nested rings at the repeat slider's 16: 69,907 objects and 9,087,524 vertices). The budget sits
+// just above them; a document beyond it is built until the budget runs out, about as long as the
+// heaviest of them takes (bench/hostile.js, bench/slider-documents.mjs).
 import { MAX_LOOP_COUNT } from '../generators/index.js';
 import { isRecord, recordOrNull } from './values.js';
 import { depthRefusal } from './depth.js';
