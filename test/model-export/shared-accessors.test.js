@@ -1,7 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { validateBytes } from 'gltf-validator';
-import { AnimationClip, BoxGeometry, Group, Mesh, QuaternionKeyframeTrack, VectorKeyframeTrack } from 'three';
+import { AnimationClip, BoxGeometry, Float32BufferAttribute, Group, InterpolateDiscrete, Mesh, NumberKeyframeTrack, QuaternionKeyframeTrack, VectorKeyframeTrack } from 'three';
 import { GLTFExporter } from 'three/addons/exporters/GLTFExporter.js';
 import { glbJson, loadGlb } from './glb-support.js';
 import { withCompactWritingOf } from '../../web/model-export/shared-accessors.js';
@@ -82,4 +82,54 @@ test('without the wrapper, and for meshes with it, the exporter writes as three.
     meshAccessors(compact).map((i) => compact.accessors[i]),
     meshAccessors(plain).map((i) => plain.accessors[i]),
   );
+});
+
+// Each clip as a reader sees it: per channel its node's name, path, interpolation and keys.
+function clipsOf(bytes) {
+  const json = glbJson(bytes);
+  const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+  const binStart = 20 + view.getUint32(12, true) + 8;
+  const read = (index) => {
+    const accessor = json.accessors[index];
+    const bufferView = json.bufferViews[accessor.bufferView];
+    const size = { SCALAR: 1, VEC3: 3, VEC4: 4 }[accessor.type];
+    const start = binStart + (bufferView.byteOffset ?? 0) + (accessor.byteOffset ?? 0);
+    return Array.from({ length: accessor.count * size }, (_, i) => view.getFloat32(start + 4 * i, true));
+  };
+  return (json.animations ?? []).map(({ name, channels, samplers }) => ({
+    name,
+    channels: channels.map(({ sampler, target }) => ({
+      node: json.nodes[target.node].name,
+      path: target.path,
+      interpolation: samplers[sampler].interpolation,
+      times: read(samplers[sampler].input),
+      values: read(samplers[sampler].output),
+    })),
+  }));
+}
+
+test('every kind of clip comes out as three.js alone writes it, in the same order', async (t) => {
+  t.mock.method(console, 'warn', () => {});
+  const { root, clips } = figure();
+  const geometry = new BoxGeometry();
+  geometry.morphAttributes.position = [new Float32BufferAttribute(geometry.attributes.position.array.map((v) => v * 2), 3)];
+  const morphing = new Mesh(geometry);
+  morphing.name = 'morphing';
+  morphing.updateMorphTargets();
+  root.add(morphing);
+  clips.splice(
+    1,
+    0,
+    new AnimationClip('Steps', 1, [new VectorKeyframeTrack('a.scale', [0, 0.5], [1, 1, 1, 2, 2, 2], InterpolateDiscrete)]),
+    // Weights go through three.js's own writing, the node's position with them.
+    new AnimationClip('Weights', 1, [new NumberKeyframeTrack('morphing.morphTargetInfluences[0]', [0, 1], [0, 1]), new VectorKeyframeTrack('morphing.position', [0, 1], [0, 0, 0, 0, 1, 0])]),
+    // A clip naming a node the figure lacks is left out whole, as three.js leaves it.
+    new AnimationClip('Nobody', 1, [new VectorKeyframeTrack('a.position', [0], [0, 0, 0]), new VectorKeyframeTrack('nobody.position', [0], [0, 0, 0])]),
+  );
+  const exporter = new GLTFExporter();
+  const alone = clipsOf(new Uint8Array(await write(exporter, root, clips)));
+  const compact = clipsOf(new Uint8Array(await withCompactWritingOf(exporter, () => write(exporter, root, clips))));
+  assert.deepEqual(alone.map((clip) => clip.name), ['Static', 'Steps', 'Weights', 'Moves']);
+  assert.equal(alone[1].channels[0].interpolation, 'STEP');
+  assert.deepEqual(compact, alone);
 });

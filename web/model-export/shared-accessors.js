@@ -1,3 +1,5 @@
+import { plainClipWriting } from './plain-clips.js';
+
 // three.js's exporter writes two accessors for every track, its times and its values, each with
 // a buffer view and a part of the binary buffer of its own. The clips of a large figure hold
 // tens of thousands of tracks, most with the same times and many with the same values (the
@@ -45,7 +47,7 @@ function joinParts(parts) {
 function compactWriting(writer) {
   if (typeof writer.processAccessor !== 'function' || typeof writer.processAnimation !== 'function') return {};
   const processAccessor = writer.processAccessor;
-  const processAnimation = writer.processAnimation;
+  const processAnimation = plainClipWriting(writer.processAnimation);
   const written = new Map();
   let inAnimation = false;
   writer.processAnimation = function (...args) {
