@@ -1,6 +1,7 @@
 import { AnimationClip, VectorKeyframeTrack } from 'three';
 import { hasKeyframeChange, makeSafeNodeName } from './bake.js';
 import { nodesWithEntrance } from './channel-clips.js';
+import { resetSnapshotNodes } from './object-state.js';
 
 const HIDDEN = 0.001;
 const UNHIDDEN = 1000;
@@ -106,8 +107,9 @@ function bakeDrawOn(exporter, root, d, fps, fullClip, onUndo) {
 // left out. Each bake starts from the pose at time 0 with fresh animation records. `onUndo`
 // takes what must be undone once the file is written.
 export function bakeClipSet(exporter, root, d, fps, snapshot, onUndo) {
+  // Up to the draw-on's preparation the tree holds the snapshot's nodes and no others.
   const fresh = () => {
-    exporter._resetObjectState(root, snapshot, { updateWorld: false });
+    resetSnapshotNodes(snapshot);
     exporter._resetAnimationUserData(root);
   };
   const onAnimate = root.userData.onAnimate;

@@ -13,19 +13,26 @@ function eachMaterial(node, visit) {
   for (const one of material) if (one) visit(one);
 }
 
+// The nodes' transforms in one array of numbers, ten to a node, and the materials' opacities: a
+// snapshot is put back several times an export, over every node of large figures.
 export function captureObjectState(root) {
   const nodes = new Map();
+  const list = [];
   const opacities = new Map();
-  const keep = (material) => opacities.set(material.uuid, material.opacity);
+  const materials = [];
+  const keep = (material) => {
+    opacities.set(material.uuid, material.opacity);
+    materials.push(material);
+  };
   root.traverse((node) => {
-    nodes.set(node.uuid, {
-      position: node.position.clone(),
-      quaternion: node.quaternion.clone(),
-      scale: node.scale.clone(),
-    });
+    nodes.set(node.uuid, list.length);
+    list.push(node);
     eachMaterial(node, keep);
   });
-  return { nodes, opacities };
+  const transforms = new Float64Array(list.length * 10);
+  for (let i = 0; i < list.length; i += 1) writeTransform(list[i], transforms, i * 10);
+  const materialOpacity = materials.map((material) => material.opacity);
+  return { nodes, list, transforms, opacities, materials, materialOpacity };
 }
 
 export function materialOpacities(root) {
@@ -52,6 +59,18 @@ export function writeOpacities(root, opacities) {
   root.traverse((node) => eachMaterial(node, write));
 }
 
+function writeTransform(node, target, offset) {
+  node.position.toArray(target, offset);
+  node.quaternion.toArray(target, offset + 3);
+  node.scale.toArray(target, offset + 7);
+}
+
+function readTransform(node, source, offset) {
+  node.position.fromArray(source, offset);
+  node.quaternion.fromArray(source, offset + 3);
+  node.scale.fromArray(source, offset + 7);
+}
+
 // Every node's transform as it is now, and the function that puts it back, also on nodes that
 // have left the tree since (lines replaced by stand-ins that share their transforms). Kept in one
 // array of numbers: it lives as long as the root.
@@ -59,37 +78,34 @@ export function keepTransforms(root) {
   const nodes = [];
   root.traverse((node) => nodes.push(node));
   const kept = new Float64Array(nodes.length * 10);
-  nodes.forEach((node, i) => {
-    node.position.toArray(kept, i * 10);
-    node.quaternion.toArray(kept, i * 10 + 3);
-    node.scale.toArray(kept, i * 10 + 7);
-  });
-  return () => {
-    nodes.forEach((node, i) => {
-      node.position.fromArray(kept, i * 10);
-      node.quaternion.fromArray(kept, i * 10 + 3);
-      node.scale.fromArray(kept, i * 10 + 7);
-    });
-  };
+  nodes.forEach((node, i) => writeTransform(node, kept, i * 10));
+  return () => nodes.forEach((node, i) => readTransform(node, kept, i * 10));
 }
 
-// Nodes added after the snapshot (the draw-on pieces) are left as they are. Between bakes, which
-// read only local transforms, the world matrices may be left as they are too.
+// Nodes added after the snapshot (the draw-on pieces) are left as they are, as are nodes that
+// have left the tree since. Between bakes, which read only local transforms, the world matrices
+// may be left as they are too.
 export function resetObjectState(root, snapshot, { updateWorld = true } = {}) {
-  const { nodes, opacities } = snapshot;
+  const { nodes, transforms, opacities } = snapshot;
   const put = (material) => {
     const opacity = opacities.get(material.uuid);
     if (opacity !== undefined) material.opacity = opacity;
   };
   root.traverse((node) => {
-    const saved = nodes.get(node.uuid);
-    if (!saved) return;
-    node.position.copy(saved.position);
-    node.quaternion.copy(saved.quaternion);
-    node.scale.copy(saved.scale);
+    const index = nodes.get(node.uuid);
+    if (index === undefined) return;
+    readTransform(node, transforms, index * 10);
     if (node.material) eachMaterial(node, put);
   });
   if (updateWorld) root.updateMatrixWorld(true);
+}
+
+// The same for a tree that has kept the nodes of its snapshot and gained none: without a walk or
+// a lookup a node.
+export function resetSnapshotNodes(snapshot) {
+  const { list, transforms, materials, materialOpacity } = snapshot;
+  for (let i = 0; i < list.length; i += 1) readTransform(list[i], transforms, i * 10);
+  for (let i = 0; i < materials.length; i += 1) materials[i].opacity = materialOpacity[i];
 }
 
 // Rotations and orbits advance by the step since their previous call: after this the next
