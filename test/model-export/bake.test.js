@@ -4,6 +4,9 @@ import { BufferGeometry, Group, InterpolateDiscrete, InterpolateLinear, Line, Me
 import { AnimationExporter } from '../../web/model-export/index.js';
 import { ArcanixAssembler } from '../../web/assembler/index.js';
 import { presetDocument } from './glb-support.js';
+import { nodesTheAnimationsMove } from '../../web/model-export/moving-nodes.js';
+import { circle, doc, layer } from '../assembler/fixtures.js';
+import { applyWindowsCompatibility } from '../../web/model-export/ribbons.js';
 
 const exporter = new AnimationExporter({ parse() {} });
 
@@ -274,6 +277,27 @@ test('a bake writes the keys of sampling every node at every time, whether or no
   exporter._resetObjectState(told, told.userData.snapshot);
   exporter._resetAnimationUserData(told);
   assert.deepEqual(trackList(told, exporter._bakeAnimationDeep(told, 4, 29 / 4, 'c', null, { candidates: moved })), expected);
+  // The nodes the animations say they move, as the clip set asks before any bake.
+  exporter._resetObjectState(told, told.userData.snapshot);
+  exporter._resetAnimationUserData(told);
+  const said = nodesTheAnimationsMove(told);
+  assert.ok(said.size < all.length / 2, `${said.size} of ${all.length}`);
+  assert.deepEqual(trackList(told, exporter._bakeAnimationDeep(told, 4, 29 / 4, 'c', null, { candidates: said })), expected);
+});
+
+test('what stands in for a moving line is sampled with it; a pose function that does not say leaves every node to sample', () => {
+  const config = doc([circle([layer('Shape', 'Pentagram', { radius: 0.8, points: 5, step: 2 }, { id: 'star', animation: { rotateSpeed: 1 } })])]);
+  const root = new ArcanixAssembler().assemble(config);
+  const [line] = root.userData.onAnimate.movingObjects();
+  assert.ok(line.isLine);
+  const undo = applyWindowsCompatibility(root);
+  assert.equal(line.parent, null, 'the line is out of the tree');
+  const said = [...nodesTheAnimationsMove(root)];
+  assert.equal(said.length, 1);
+  assert.ok(said[0].isMesh && said[0].quaternion === line.quaternion, 'its ribbon is');
+  undo();
+  root.userData.onAnimate = () => {};
+  assert.equal(nodesTheAnimationsMove(root), null);
 });
 
 test('a bake tells which nodes moved at any sample, and names the nodes it is told to leave out', () => {

@@ -71,6 +71,15 @@ export class ArcanixAssembler {
       const T = time * timeScale();
       for (const animate of this.animations) animate(T);
     };
+    // What the animations can move, or null where one of them does not say.
+    root.userData.onAnimate.movingObjects = () => {
+      const objects = [];
+      for (const animate of this.animations) {
+        if (!Array.isArray(animate.moves)) return null;
+        for (const object of animate.moves) objects.push(object);
+      }
+      return objects;
+    };
     // The model export emulates the entrances on this same time; not enumerable, so copies of
     // the user data and glTF extras leave it out.
     Object.defineProperty(root.userData, 'timeScale', { get: timeScale, enumerable: false });
@@ -264,24 +273,31 @@ export class ArcanixAssembler {
     return this._preFadeOpacity.has(material) ? this._preFadeOpacity.get(material) : material.opacity;
   }
 
+  // Each animation carries the objects whose position, rotation or scale it writes: the model
+  // export samples only those.
+  _animate(animate, moves) {
+    animate.moves = moves;
+    this.animations.push(animate);
+  }
+
   _registerAnimation(object, animation, speed = 1) {
-    this.animations.push(makeMotionAnimation(object, animation, speed));
+    this._animate(makeMotionAnimation(object, animation, speed), [object]);
   }
 
   _registerLightPillarAnimation(object, speed = 1) {
-    this.animations.push(makeLightPillarAnimation(object, speed, (m) => this._baseOpacityOf(m)));
+    this._animate(makeLightPillarAnimation(object, speed, (m) => this._baseOpacityOf(m)), []);
   }
 
   _registerRisingOrbsAnimation(object, params = {}, speed = 1) {
-    this.animations.push(makeRisingOrbsAnimation(object, params, speed));
+    this._animate(makeRisingOrbsAnimation(object, params, speed), [...object.children]);
   }
 
   _registerFlickerAnimation(object, animation, speed = 1) {
-    this.animations.push(makeFlickerAnimation(object, animation, speed, (m) => this._baseOpacityOf(m)));
+    this._animate(makeFlickerAnimation(object, animation, speed, (m) => this._baseOpacityOf(m)), []);
   }
 
   _registerExpandFadeAnimation(object, animation, speed = 1) {
-    this.animations.push(makeExpandFadeAnimation(object, animation, speed, (m) => this._baseOpacityOf(m)));
+    this._animate(makeExpandFadeAnimation(object, animation, speed, (m) => this._baseOpacityOf(m)), [object]);
   }
 
   _resolveSpeedScale(animation, scaledTime) {
@@ -292,20 +308,20 @@ export class ArcanixAssembler {
     const type = containerAnimation.type;
     if (type === 'fadeIn') this._registerFadeInAnimation(object, containerAnimation);
     else if (type === 'drawOn') this._registerDrawOnAnimation(object, containerAnimation);
-    else if (type === 'orbit') this.animations.push(makeOrbit(object, containerAnimation));
-    else if (type === 'deploy') this.animations.push(makeDeploy(object, containerAnimation));
-    else if (MOVING_ENTRANCES.includes(type)) this.animations.push(makeMove(object, type, containerAnimation));
+    else if (type === 'orbit') this._animate(makeOrbit(object, containerAnimation), [object]);
+    else if (type === 'deploy') this._animate(makeDeploy(object, containerAnimation), [object]);
+    else if (MOVING_ENTRANCES.includes(type)) this._animate(makeMove(object, type, containerAnimation), [object]);
   }
 
   _registerFadeInAnimation(object, containerAnimation) {
     const remember = (material, base) => {
       if (!this._preFadeOpacity.has(material)) this._preFadeOpacity.set(material, base);
     };
-    this.animations.push(makeFadeIn(object, containerAnimation, (m) => this._baseOpacityOf(m), remember));
+    this._animate(makeFadeIn(object, containerAnimation, (m) => this._baseOpacityOf(m), remember), []);
   }
 
   _registerDrawOnAnimation(object, containerAnimation) {
-    this.animations.push(makeDrawOn(object, containerAnimation));
+    this._animate(makeDrawOn(object, containerAnimation), []);
   }
 
   _applyEasing(progress, easing) {

@@ -36,6 +36,7 @@ import { bakeClipSet } from './clip-set.js';
 import { fitColorsToGltfRange } from './color-range.js';
 import { withTrackTargetsOf } from './track-targets.js';
 import { withCompactWritingOf } from './shared-accessors.js';
+import { nodesTheAnimationsMove } from './moving-nodes.js';
 
 function readOptions(options = {}) {
   const windowsCompat = options.windowsCompat === true;
@@ -122,6 +123,7 @@ export class AnimationExporter {
         ? this._bakeAnimationWindowsLegacy(root, d, opts.fps)
         : this._bakeAnimationDeep(root, d, opts.fps, 'Animation', root.userData.onAnimate, {
             windowsCompat: opts.windowsCompat,
+            candidates: nodesTheAnimationsMove(root) ?? undefined,
           });
       return clip ? [clip] : [];
     } finally {

@@ -2,6 +2,7 @@ import { AnimationClip, VectorKeyframeTrack } from 'three';
 import { hasKeyframeChange, makeSafeNodeName } from './bake.js';
 import { nodesWithEntrance } from './channel-clips.js';
 import { resetSnapshotNodes } from './object-state.js';
+import { nodesTheAnimationsMove } from './moving-nodes.js';
 
 const HIDDEN = 0.001;
 const UNHIDDEN = 1000;
@@ -127,10 +128,13 @@ export function bakeClipSet(exporter, root, d, fps, snapshot, onUndo) {
 
   // FullAction poses everything, so what it moves, with the circles the fade-in emulation
   // scales, is all that leaves its rest pose in the channel clips: their bakes record, and
-  // their wrappers put back, only these nodes. It is baked first and written in its place.
+  // their wrappers put back, only these nodes. It is baked first and written in its place, and
+  // itself records only what the animations and the emulation can move.
   fresh();
   const moved = new Set(nodesWithEntrance(root, 'fadeIn').map(({ node }) => node));
-  const full = exporter._bakeAnimationDeep(root, d, fps, 'FullAction', exporter._createFullWithIntroAnimate(root, onAnimate), { moved });
+  const animated = nodesTheAnimationsMove(root);
+  const candidates = animated ? new Set([...animated, ...moved]) : undefined;
+  const full = exporter._bakeAnimationDeep(root, d, fps, 'FullAction', exporter._createFullWithIntroAnimate(root, onAnimate), { moved, candidates });
   const channels = [
     ['Rotate_Action', (r, pose) => exporter._createRotateOnlyAnimate(r, pose, moved)],
     ['Orbit_Action', (r, pose) => exporter._createOrbitOnlyAnimate(r, pose, moved)],
