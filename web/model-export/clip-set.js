@@ -1,7 +1,7 @@
 import { AnimationClip, VectorKeyframeTrack } from 'three';
 import { hasKeyframeChange, makeSafeNodeName } from './bake.js';
 import { nodesWithEntrance } from './channel-clips.js';
-import { resetSnapshotNodes } from './object-state.js';
+import { animationResetter, resetSnapshotNodes } from './object-state.js';
 import { nodesTheAnimationsMove } from './moving-nodes.js';
 
 const HIDDEN = 0.001;
@@ -109,9 +109,10 @@ function bakeDrawOn(exporter, root, d, fps, fullClip, onUndo) {
 // takes what must be undone once the file is written.
 export function bakeClipSet(exporter, root, d, fps, snapshot, onUndo) {
   // Up to the draw-on's preparation the tree holds the snapshot's nodes and no others.
+  const resetAnimations = animationResetter(root);
   const fresh = () => {
     resetSnapshotNodes(snapshot);
-    exporter._resetAnimationUserData(root);
+    resetAnimations();
   };
   const onAnimate = root.userData.onAnimate;
   const clips = [];

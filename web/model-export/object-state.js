@@ -118,6 +118,22 @@ export function resetAnimationUserData(root) {
   });
 }
 
+// The same reset for a tree that keeps its nodes meanwhile, as a function: the records and
+// geometries are found once, not on every call.
+export function animationResetter(root) {
+  const records = [];
+  const geometries = [];
+  root.traverse((node) => {
+    const kept = node.userData?._animStates;
+    if (Array.isArray(kept)) for (const record of kept) if (record) records.push(record);
+    if (node.geometry?.setDrawRange) geometries.push(node.geometry);
+  });
+  return () => {
+    for (const record of records) resetAnimState(record);
+    for (const geometry of geometries) geometry.setDrawRange(0, Infinity);
+  };
+}
+
 export function detachDropTargets(root) {
   const detached = [];
   root.traverse((node) => {
