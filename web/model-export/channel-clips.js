@@ -10,11 +10,13 @@ export function isEligibleNode(node) {
 // given, holds every node the pose function can move: putting back the others changes nothing.
 function snapshotEligible(root, fields, moving) {
   const snapshot = [];
-  root.traverse((node) => {
-    if (!isEligibleNode(node) || (moving && !moving.has(node))) return;
+  const keep = (node) => {
+    if (!isEligibleNode(node)) return;
     const targets = fields.map((field) => node[field]);
     snapshot.push({ targets, saved: targets.map((value) => value.clone()) });
-  });
+  };
+  if (moving) for (const node of moving) keep(node);
+  else root.traverse(keep);
   return snapshot;
 }
 

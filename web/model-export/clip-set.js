@@ -1,7 +1,7 @@
 import { AnimationClip, VectorKeyframeTrack } from 'three';
 import { hasKeyframeChange, makeSafeNodeName } from './bake.js';
 import { nodesWithEntrance } from './channel-clips.js';
-import { animationResetter, resetSnapshotNodes } from './object-state.js';
+import { animationResetter, resetSnapshotNodes, snapshotPart } from './object-state.js';
 import { nodesTheAnimationsMove } from './moving-nodes.js';
 
 const HIDDEN = 0.001;
@@ -110,8 +110,9 @@ function bakeDrawOn(exporter, root, d, fps, fullClip, onUndo) {
 export function bakeClipSet(exporter, root, d, fps, snapshot, onUndo) {
   // Up to the draw-on's preparation the tree holds the snapshot's nodes and no others.
   const resetAnimations = animationResetter(root);
+  let changing = snapshot;
   const fresh = () => {
-    resetSnapshotNodes(snapshot);
+    resetSnapshotNodes(changing);
     resetAnimations();
   };
   const onAnimate = root.userData.onAnimate;
@@ -136,6 +137,8 @@ export function bakeClipSet(exporter, root, d, fps, snapshot, onUndo) {
   const animated = nodesTheAnimationsMove(root);
   const candidates = animated ? new Set([...animated, ...moved]) : undefined;
   const full = exporter._bakeAnimationDeep(root, d, fps, 'FullAction', exporter._createFullWithIntroAnimate(root, onAnimate), { moved, candidates });
+  // From here on no bake moves any other node.
+  if (candidates) changing = snapshotPart(snapshot, candidates);
   const channels = [
     ['Rotate_Action', (r, pose) => exporter._createRotateOnlyAnimate(r, pose, moved)],
     ['Orbit_Action', (r, pose) => exporter._createOrbitOnlyAnimate(r, pose, moved)],

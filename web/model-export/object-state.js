@@ -108,6 +108,20 @@ export function resetSnapshotNodes(snapshot) {
   for (let i = 0; i < materials.length; i += 1) materials[i].opacity = materialOpacity[i];
 }
 
+// The part of a snapshot that holds the transforms of the given nodes only, and every material:
+// where nothing else can have moved, putting it back puts the whole snapshot back.
+export function snapshotPart(snapshot, nodes) {
+  const list = [];
+  const transforms = [];
+  for (const node of nodes) {
+    const index = snapshot.nodes.get(node.uuid);
+    if (index === undefined || snapshot.list[index] !== node) continue;
+    list.push(node);
+    for (let k = 0; k < 10; k += 1) transforms.push(snapshot.transforms[index * 10 + k]);
+  }
+  return { ...snapshot, list, transforms: Float64Array.from(transforms) };
+}
+
 // Rotations and orbits advance by the step since their previous call: after this the next
 // pose call behaves like the first one after assembly.
 export function resetAnimationUserData(root) {
