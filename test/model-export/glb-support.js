@@ -36,6 +36,30 @@ export function glbJson(bytes) {
   return JSON.parse(new TextDecoder().decode(bytes.subarray(20, 20 + length)));
 }
 
+// Each clip as a reader sees it: per channel its node's name, path, interpolation and keys.
+export function clipsOf(bytes) {
+  const json = glbJson(bytes);
+  const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+  const binStart = 20 + view.getUint32(12, true) + 8;
+  const read = (index) => {
+    const accessor = json.accessors[index];
+    const bufferView = json.bufferViews[accessor.bufferView];
+    const size = { SCALAR: 1, VEC3: 3, VEC4: 4 }[accessor.type];
+    const start = binStart + (bufferView.byteOffset ?? 0) + (accessor.byteOffset ?? 0);
+    return Array.from({ length: accessor.count * size }, (_, i) => view.getFloat32(start + 4 * i, true));
+  };
+  return (json.animations ?? []).map(({ name, channels, samplers }) => ({
+    name,
+    channels: channels.map(({ sampler, target }) => ({
+      node: json.nodes[target.node].name,
+      path: target.path,
+      interpolation: samplers[sampler].interpolation,
+      times: read(samplers[sampler].input),
+      values: read(samplers[sampler].output),
+    })),
+  }));
+}
+
 // Reads a written file back as an importer would: three.js's loader, and a mixer that plays one
 // clip once and holds its last pose.
 export async function loadGlb(bytes) {

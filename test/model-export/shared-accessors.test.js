@@ -3,7 +3,7 @@ import assert from 'node:assert/strict';
 import { validateBytes } from 'gltf-validator';
 import { AnimationClip, BoxGeometry, Float32BufferAttribute, Group, InterpolateDiscrete, Mesh, NumberKeyframeTrack, QuaternionKeyframeTrack, VectorKeyframeTrack } from 'three';
 import { GLTFExporter } from 'three/addons/exporters/GLTFExporter.js';
-import { glbJson, loadGlb } from './glb-support.js';
+import { clipsOf, glbJson, loadGlb } from './glb-support.js';
 import { withCompactWritingOf } from '../../web/model-export/shared-accessors.js';
 
 function figure() {
@@ -83,30 +83,6 @@ test('without the wrapper, and for meshes with it, the exporter writes as three.
     meshAccessors(plain).map((i) => plain.accessors[i]),
   );
 });
-
-// Each clip as a reader sees it: per channel its node's name, path, interpolation and keys.
-function clipsOf(bytes) {
-  const json = glbJson(bytes);
-  const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
-  const binStart = 20 + view.getUint32(12, true) + 8;
-  const read = (index) => {
-    const accessor = json.accessors[index];
-    const bufferView = json.bufferViews[accessor.bufferView];
-    const size = { SCALAR: 1, VEC3: 3, VEC4: 4 }[accessor.type];
-    const start = binStart + (bufferView.byteOffset ?? 0) + (accessor.byteOffset ?? 0);
-    return Array.from({ length: accessor.count * size }, (_, i) => view.getFloat32(start + 4 * i, true));
-  };
-  return (json.animations ?? []).map(({ name, channels, samplers }) => ({
-    name,
-    channels: channels.map(({ sampler, target }) => ({
-      node: json.nodes[target.node].name,
-      path: target.path,
-      interpolation: samplers[sampler].interpolation,
-      times: read(samplers[sampler].input),
-      values: read(samplers[sampler].output),
-    })),
-  }));
-}
 
 test('every kind of clip comes out as three.js alone writes it, in the same order', async (t) => {
   t.mock.method(console, 'warn', () => {});

@@ -1,5 +1,6 @@
-import { AnimationClip, InterpolateDiscrete, QuaternionKeyframeTrack, VectorKeyframeTrack } from 'three';
+import { AnimationClip, InterpolateDiscrete, VectorKeyframeTrack } from 'three';
 import { createRecorder } from './samples.js';
+import { staticClipOf } from './static-clip.js';
 
 const safeTypes = new Map();
 
@@ -9,13 +10,23 @@ function safeType(type) {
 }
 
 // Clips bind to nodes by name, so every recorded node gets a name that is stable across tries.
-// Every bake names every node it records, so the common uuid (eight digits, then a hyphen) takes
-// no pattern.
+// Every bake names every node it records, several times an export over every node of large
+// figures: the common uuid (eight digits, then a hyphen) takes no pattern, and a node named
+// before whose uuid and type are the same keeps the very string.
+const given = new WeakMap();
+
 export function makeSafeNodeName(node) {
   const uuid = String(node.uuid ?? '');
+  const type = String(node.type ?? '');
+  const before = given.get(node);
+  if (before !== undefined && before.uuid === uuid && before.type === type) {
+    node.name = before.name;
+    return node.name;
+  }
   const hyphen = uuid.indexOf('-');
   const id = hyphen === -1 || hyphen >= 8 ? uuid.slice(0, 8) : uuid.replace(/-/g, '').slice(0, 8);
-  node.name = `node_${safeType(String(node.type ?? ''))}_${id}`;
+  node.name = `node_${safeType(type)}_${id}`;
+  given.set(node, { uuid, type, name: node.name });
   return node.name;
 }
 
@@ -112,16 +123,13 @@ export function bakeAnimationDeep(root, duration, fps, clipName, pose, options =
 }
 
 export function createStaticClip(root, clipName) {
-  const tracks = [];
+  const nodes = [];
   root.traverse((node) => {
     if (isDropTarget(node) || !isRecordable(node, false)) return;
     makeSafeNodeName(node);
-    const { position: p, quaternion: q, scale: s } = node;
-    tracks.push(new VectorKeyframeTrack(`${node.name}.position`, new Float32Array(1), Float32Array.of(p.x, p.y, p.z)));
-    tracks.push(new QuaternionKeyframeTrack(`${node.name}.quaternion`, new Float32Array(1), Float32Array.of(q.x, q.y, q.z, q.w)));
-    tracks.push(new VectorKeyframeTrack(`${node.name}.scale`, new Float32Array(1), Float32Array.of(s.x, s.y, s.z)));
+    nodes.push(node);
   });
-  return tracks.length > 0 ? new AnimationClip(clipName, 0.033, tracks) : null;
+  return nodes.length > 0 ? staticClipOf(nodes, clipName) : null;
 }
 
 export function bakeAnimationWindowsLegacy(root, duration = 2, fps = 20) {

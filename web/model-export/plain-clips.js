@@ -1,4 +1,5 @@
-import { BufferAttribute, InterpolateDiscrete, PropertyBinding } from 'three';
+import { InterpolateDiscrete, PropertyBinding } from 'three';
+import { STATIC_FIELDS, staticKeysOf } from './static-clip.js';
 
 // three.js's exporter copies every clip, tracks and keys included, and parses each track's name
 // with a pattern twice, once to merge morph targets: over a static clip of tens of thousands of
@@ -6,32 +7,43 @@ import { BufferAttribute, InterpolateDiscrete, PropertyBinding } from 'three';
 // rotation or scale (all the bake makes) is written here instead, into the same glTF entries in
 // the same order, without the copies; any other clip is left to three.js.
 const PATHS = { position: 'translation', quaternion: 'rotation', scale: 'scale' };
-// A node name without the characters that make a track name mean more than node.property.
-const PLAIN_NAME = /^([^[\]./:]+)\.(position|quaternion|scale)$/;
+const PROPERTIES = Object.keys(PATHS);
+// Characters that make a track's node name mean more than a node's name or uuid.
+const SPECIAL = ['[', ']', '.', '/', ':'];
+
+// The node's name and property of a track named node.property, or null. No pattern: over tens
+// of thousands of tracks its matches were most of what the writing allocated.
+function plainTarget(name) {
+  const dot = name.lastIndexOf('.');
+  if (dot <= 0) return null;
+  const property = PROPERTIES.find((candidate) => name.length - dot - 1 === candidate.length && name.endsWith(candidate));
+  if (property === undefined) return null;
+  const nodeName = name.slice(0, dot);
+  return SPECIAL.some((character) => nodeName.includes(character)) ? null : { nodeName, path: PATHS[property] };
+}
 
 function plainChannels(clip, root) {
   const targets = [];
   for (const track of clip.tracks) {
-    const match = PLAIN_NAME.exec(track.name);
-    if (!match || !(track.times instanceof Float32Array) || !(track.values instanceof Float32Array)) return null;
+    if (!(track.times instanceof Float32Array) || !(track.values instanceof Float32Array)) return null;
     if (track.createInterpolant?.isInterpolantFactoryMethodGLTFCubicSpline === true) return null;
-    const node = PropertyBinding.findNode(root, match[1]);
+    const target = plainTarget(track.name);
+    const node = target && PropertyBinding.findNode(root, target.nodeName);
     if (!node) return null;
-    targets.push({ track, node, path: PATHS[match[2]] });
+    targets.push({ track, node, path: target.path });
   }
   return targets;
 }
 
-// `processAccessor` is the writer's own, so shared accessors still apply.
-function writePlainClip(writer, clip, targets, processAccessor) {
+function writePlainClip(writer, clip, targets, accessorOf) {
   const json = writer.json;
   if (!json.animations) json.animations = [];
   const samplers = [];
   const channels = [];
   for (const { track, node, path } of targets) {
     samplers.push({
-      input: processAccessor(new BufferAttribute(track.times, 1)),
-      output: processAccessor(new BufferAttribute(track.values, track.values.length / track.times.length)),
+      input: accessorOf(track.times, 1),
+      output: accessorOf(track.values, track.values.length / track.times.length),
       interpolation: track.getInterpolation() === InterpolateDiscrete ? 'STEP' : 'LINEAR',
     });
     channels.push({ sampler: samplers.length - 1, target: { node: writer.nodeMap.get(node), path } });
@@ -40,11 +52,45 @@ function writePlainClip(writer, clip, targets, processAccessor) {
   return json.animations.length - 1;
 }
 
-// The writer's clip writing, with the plain path in front of its own `processAnimation`.
-export function plainClipWriting(processAnimation) {
+// The nodes a static clip's keys go to, found as its tracks' names would find them, or null.
+function staticNodes(keys, root) {
+  const nodes = [];
+  for (const name of keys.names) {
+    if (typeof name !== 'string' || name === '' || SPECIAL.some((character) => name.includes(character))) return null;
+    const node = PropertyBinding.findNode(root, name);
+    if (!node) return null;
+    nodes.push(node);
+  }
+  return nodes;
+}
+
+// The same entries as its tracks would give, read from the clip's one array of keys.
+function writeStaticClip(writer, clip, keys, nodes, accessorOf) {
+  const json = writer.json;
+  if (!json.animations) json.animations = [];
+  const samplers = [];
+  const channels = [];
+  nodes.forEach((node, i) => {
+    const target = writer.nodeMap.get(node);
+    for (const { offset, size, field } of STATIC_FIELDS) {
+      samplers.push({ input: accessorOf(keys.times, 1), output: accessorOf(keys.values, size, i * 10 + offset, size), interpolation: 'LINEAR' });
+      channels.push({ sampler: samplers.length - 1, target: { node: target, path: PATHS[field] } });
+    }
+  });
+  json.animations.push({ name: clip.name || `clip_${json.animations.length}`, samplers, channels });
+  return json.animations.length - 1;
+}
+
+// The writer's clip writing, with the plain paths in front of its own `processAnimation`;
+// `accessorOf` gives the accessor of an array of keys of the given item size, or of a run of
+// values within it.
+export function plainClipWriting(processAnimation, accessorOf) {
   return function (clip, root) {
+    const keys = staticKeysOf(clip);
+    const nodes = keys && staticNodes(keys, root);
+    if (nodes) return writeStaticClip(this, clip, keys, nodes, accessorOf);
     const targets = plainChannels(clip, root);
     if (!targets) return processAnimation.call(this, clip, root);
-    return writePlainClip(this, clip, targets, (attribute) => this.processAccessor(attribute));
+    return writePlainClip(this, clip, targets, accessorOf);
   };
 }

@@ -1,3 +1,4 @@
+import { BufferAttribute } from 'three';
 import { plainClipWriting } from './plain-clips.js';
 
 // three.js's exporter writes two accessors for every track, its times and its values, each with
@@ -14,18 +15,19 @@ import { plainClipWriting } from './plain-clips.js';
 const scratch = new Float32Array(1);
 const scratchBits = new Uint32Array(scratch.buffer);
 
-function hashOf(array, itemSize) {
-  let hash = (2166136261 ^ itemSize) >>> 0;
-  for (let i = 0; i < array.length; i += 1) {
+// Over `length` values of `array` from `start`.
+function hashOf(array, itemSize, start, length) {
+  let hash = Math.imul((2166136261 ^ itemSize) >>> 0, 16777619) ^ length;
+  for (let i = start; i < start + length; i += 1) {
     scratch[0] = array[i];
     hash = Math.imul(hash ^ scratchBits[0], 16777619);
   }
-  return `${itemSize}:${array.length}:${hash >>> 0}`;
+  return hash >>> 0;
 }
 
-function sameValues(a, b) {
-  if (a.length !== b.length) return false;
-  for (let i = 0; i < a.length; i += 1) if (!Object.is(a[i], b[i])) return false;
+function sameValues(kept, array, start, length) {
+  if (kept.length !== length) return false;
+  for (let i = 0; i < length; i += 1) if (!Object.is(kept[i], array[start + i])) return false;
   return true;
 }
 
@@ -43,12 +45,37 @@ function joinParts(parts) {
   parts.push(joined.buffer);
 }
 
+// The accessor of each array of keys written so far, or of a run of values within an array.
+// Arrays are kept, not copied: the exporter reads every clip within its parse call, and no
+// clip's keys change meanwhile.
+function keyAccessors(write) {
+  const byHash = new Map();
+  // The same array again (one times array serves every track of a bake) needs no hash.
+  const byArray = new Map();
+  return (array, itemSize, start = 0, length = array.length) => {
+    const whole = start === 0 && length === array.length;
+    const same = whole ? byArray.get(array) : undefined;
+    if (same !== undefined && same.itemSize === itemSize) return same.index;
+    const hash = hashOf(array, itemSize, start, length);
+    let candidates = byHash.get(hash);
+    if (candidates === undefined) byHash.set(hash, (candidates = []));
+    let match = candidates.find((candidate) => candidate.itemSize === itemSize && sameValues(candidate.array, array, start, length));
+    if (match === undefined) {
+      const values = whole ? array : array.slice(start, start + length);
+      match = { array: values, itemSize, index: write(values, itemSize) };
+      candidates.push(match);
+    }
+    if (whole) byArray.set(array, match);
+    return match.index;
+  };
+}
+
 // Only the writer made for this parse is changed; other parses keep three.js's own ways.
 function compactWriting(writer) {
   if (typeof writer.processAccessor !== 'function' || typeof writer.processAnimation !== 'function') return {};
   const processAccessor = writer.processAccessor;
-  const processAnimation = plainClipWriting(writer.processAnimation);
-  const written = new Map();
+  const accessorOf = keyAccessors((array, itemSize) => processAccessor.call(writer, new BufferAttribute(array, itemSize)));
+  const processAnimation = plainClipWriting(writer.processAnimation, accessorOf);
   let inAnimation = false;
   writer.processAnimation = function (...args) {
     inAnimation = true;
@@ -61,16 +88,7 @@ function compactWriting(writer) {
   writer.processAccessor = function (attribute, geometry, start, count) {
     const shared = inAnimation && geometry === undefined && start === undefined && count === undefined && attribute.array instanceof Float32Array;
     if (!shared) return processAccessor.call(this, attribute, geometry, start, count);
-    const { array, itemSize } = attribute;
-    const key = hashOf(array, itemSize);
-    const candidates = written.get(key) ?? [];
-    const match = candidates.find((candidate) => sameValues(candidate.array, array));
-    if (match) return match.index;
-    const index = processAccessor.call(this, attribute);
-    // A copy: the exporter's clip is a clone that is dropped afterwards, but nothing promises it.
-    candidates.push({ array: array.slice(), index });
-    written.set(key, candidates);
-    return index;
+    return accessorOf(attribute.array, attribute.itemSize);
   };
   return { afterParse: () => joinParts(writer.buffers) };
 }
