@@ -86,7 +86,8 @@ function stepCount(duration, fps) {
   return Math.max(1, Math.round(duration * fps));
 }
 
-function recordableNodes(root, windowsCompat, excluded) {
+// The nodes a bake records, in walk order.
+export function recordableNodes(root, windowsCompat = false, excluded = new Set()) {
   const nodes = [];
   root.traverse((node) => {
     if (isDropTarget(node) || excluded.has(node.uuid) || !isRecordable(node, windowsCompat)) return;
@@ -96,8 +97,10 @@ function recordableNodes(root, windowsCompat, excluded) {
 }
 
 // `candidates`, when given, holds every node the pose function can move: the others stay at rest
-// and so would get no track; they are named all the same. `moved`, when given, receives every
-// recorded node whose local transform left its rest value at some sample.
+// and so would get no track; they are named all the same. `recordable`, when given, is what
+// `recordableNodes` gives for the tree as it is, every node named already: several bakes of one
+// tree need not walk it each. `moved`, when given, receives every recorded node whose local
+// transform left its rest value at some sample.
 export function bakeAnimationDeep(root, duration, fps, clipName, pose, options = {}) {
   const animate = typeof pose === 'function' ? pose : root?.userData?.onAnimate;
   if (!root || typeof animate !== 'function') return null;
@@ -106,8 +109,11 @@ export function bakeAnimationDeep(root, duration, fps, clipName, pose, options =
   const n = stepCount(duration, fps);
   const step = 1 / fps;
 
-  let nodes = recordableNodes(root, windowsCompat, excluded);
-  for (const node of nodes) makeSafeNodeName(node);
+  let nodes = options.recordable;
+  if (!Array.isArray(nodes)) {
+    nodes = recordableNodes(root, windowsCompat, excluded);
+    for (const node of nodes) makeSafeNodeName(node);
+  }
   if (nodes.length === 0) return null;
   if (options.candidates instanceof Set) nodes = nodes.filter((node) => options.candidates.has(node));
 

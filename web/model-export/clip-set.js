@@ -1,5 +1,5 @@
 import { AnimationClip, VectorKeyframeTrack } from 'three';
-import { hasKeyframeChange, makeSafeNodeName } from './bake.js';
+import { hasKeyframeChange, makeSafeNodeName, recordableNodes } from './bake.js';
 import { nodesWithEntrance } from './channel-clips.js';
 import { animationResetter, resetSnapshotNodes, snapshotPart } from './object-state.js';
 import { nodesTheAnimationsMove } from './moving-nodes.js';
@@ -127,6 +127,9 @@ export function bakeClipSet(exporter, root, d, fps, snapshot, onUndo) {
   root.updateMatrixWorld(true);
   keep(exporter._createStaticClip(root, 'Static'));
   if (typeof onAnimate !== 'function') return clips;
+  // Up to the draw-on's preparation the bakes record these nodes, named by the static clip.
+  const recordable = recordableNodes(root);
+  for (const node of recordable) exporter._makeSafeNodeName(node);
 
   // FullAction poses everything, so what it moves, with the circles the fade-in emulation
   // scales, is all that leaves its rest pose in the channel clips: their bakes record, and
@@ -136,7 +139,7 @@ export function bakeClipSet(exporter, root, d, fps, snapshot, onUndo) {
   const moved = new Set(nodesWithEntrance(root, 'fadeIn').map(({ node }) => node));
   const animated = nodesTheAnimationsMove(root);
   const candidates = animated ? new Set([...animated, ...moved]) : undefined;
-  const full = exporter._bakeAnimationDeep(root, d, fps, 'FullAction', exporter._createFullWithIntroAnimate(root, onAnimate), { moved, candidates });
+  const full = exporter._bakeAnimationDeep(root, d, fps, 'FullAction', exporter._createFullWithIntroAnimate(root, onAnimate), { moved, candidates, recordable });
   // From here on no bake moves any other node.
   if (candidates) changing = snapshotPart(snapshot, candidates);
   const channels = [
@@ -149,7 +152,7 @@ export function bakeClipSet(exporter, root, d, fps, snapshot, onUndo) {
   for (const [name, makeWrapper] of channels) {
     fresh();
     const wrapper = makeWrapper(root, onAnimate);
-    if (wrapper) keep(exporter._bakeAnimationDeep(root, d, fps, name, wrapper, { candidates: moved }));
+    if (wrapper) keep(exporter._bakeAnimationDeep(root, d, fps, name, wrapper, { candidates: moved, recordable }));
   }
   keep(full);
 

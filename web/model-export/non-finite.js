@@ -7,8 +7,11 @@ function isFiniteArray(array) {
   return true;
 }
 
+const finite3 = (v) => Number.isFinite(v.x) && Number.isFinite(v.y) && Number.isFinite(v.z);
+
+// Read in place: this runs over every node of large figures.
 function hasFiniteTransform(node) {
-  return isFiniteArray(node.position.toArray()) && isFiniteArray(node.quaternion.toArray()) && isFiniteArray(node.scale.toArray());
+  return finite3(node.position) && finite3(node.scale) && finite3(node.quaternion) && Number.isFinite(node.quaternion.w);
 }
 
 function hasFiniteVertices(node) {

@@ -60,9 +60,17 @@ export function writeOpacities(root, opacities) {
 }
 
 function writeTransform(node, target, offset) {
-  node.position.toArray(target, offset);
-  node.quaternion.toArray(target, offset + 3);
-  node.scale.toArray(target, offset + 7);
+  const { position: p, quaternion: q, scale: s } = node;
+  target[offset] = p.x;
+  target[offset + 1] = p.y;
+  target[offset + 2] = p.z;
+  target[offset + 3] = q.x;
+  target[offset + 4] = q.y;
+  target[offset + 5] = q.z;
+  target[offset + 6] = q.w;
+  target[offset + 7] = s.x;
+  target[offset + 8] = s.y;
+  target[offset + 9] = s.z;
 }
 
 function readTransform(node, source, offset) {
@@ -78,8 +86,10 @@ export function keepTransforms(root) {
   const nodes = [];
   root.traverse((node) => nodes.push(node));
   const kept = new Float64Array(nodes.length * 10);
-  nodes.forEach((node, i) => writeTransform(node, kept, i * 10));
-  return () => nodes.forEach((node, i) => readTransform(node, kept, i * 10));
+  for (let i = 0; i < nodes.length; i += 1) writeTransform(nodes[i], kept, i * 10);
+  return () => {
+    for (let i = 0; i < nodes.length; i += 1) readTransform(nodes[i], kept, i * 10);
+  };
 }
 
 // Nodes added after the snapshot (the draw-on pieces) are left as they are, as are nodes that
