@@ -27,6 +27,34 @@ test('node names are node_, the type, and the first eight hex digits of the uuid
   assert.equal(exporter._makeSafeNodeName(odd), 'node_My_Type_2_abcdef12');
 });
 
+test('nodes whose uuids begin alike are named apart, and each keeps its own tracks in a valid file', async () => {
+  const { GLTFExporter } = await import('three/addons/exporters/GLTFExporter.js');
+  const { clipsOf, glbProblems } = await import('./glb-support.js');
+  const [first, second, third] = ['1111', '2222', '3333'].map((part, i) => {
+    const mesh = new Mesh();
+    mesh.uuid = `0123abcd-${part}-4000-8000-00000000000${i}`;
+    mesh.position.x = i + 1;
+    return mesh;
+  });
+  const root = rootWith(first, second, third);
+  root.userData.onAnimate = (time) => {
+    second.position.y = time;
+  };
+  const bytes = new Uint8Array(await new AnimationExporter(new GLTFExporter()).exportGLB(root, { duration: 1, fps: 4 }));
+  assert.deepEqual(await glbProblems(bytes), []);
+  assert.equal(first.name, 'node_Mesh_0123abcd', 'the first keeps the usual name');
+  assert.equal(second.name, 'node_Mesh_0123abcd222240008000000000000001');
+  const clips = Object.fromEntries(clipsOf(bytes).map((clip) => [clip.name, clip]));
+  const keys = (clip, node, path) => clip.channels.find((channel) => channel.node === node.name && channel.path === path)?.values;
+  assert.deepEqual([first, second, third].map((node) => keys(clips.Static, node, 'translation')), [[1, 0, 0], [2, 0, 0], [3, 0, 0]]);
+  assert.deepEqual(keys(clips.FullAction, second, 'translation').slice(-3), [2, 1, 0]);
+  assert.equal(keys(clips.FullAction, first, 'translation'), undefined);
+  // A second export of the same root names every node as the first did.
+  const names = [first, second, third].map((node) => node.name);
+  await new AnimationExporter(new GLTFExporter()).exportGLB(root, { duration: 1, fps: 4 });
+  assert.deepEqual([first, second, third].map((node) => node.name), names);
+});
+
 test('a deep bake over 4 seconds at 7.25 samples a second holds 30 keys, the last at 4', () => {
   const mesh = new Mesh();
   const root = rootWith(mesh);

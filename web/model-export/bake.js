@@ -30,6 +30,25 @@ export function makeSafeNodeName(node) {
   return node.name;
 }
 
+// Names the nodes of a list as makeSafeNodeName does, apart: two nodes whose uuids begin alike
+// would share a name, and a clip binds both their tracks to the first of them (an invalid file,
+// and the second node standing still). A node whose name an earlier node of the list holds gets
+// its whole uuid, and a count past that, and keeps that name from then on.
+export function nameNodesApart(nodes) {
+  const taken = new Map();
+  for (const node of nodes) {
+    let name = makeSafeNodeName(node);
+    if (taken.has(name) && taken.get(name) !== node) {
+      const whole = `node_${safeType(String(node.type ?? ''))}_${String(node.uuid ?? '').replace(/-/g, '')}`;
+      name = whole;
+      for (let count = 2; taken.has(name); count += 1) name = `${whole}_${count}`;
+      node.name = name;
+      given.set(node, { uuid: String(node.uuid ?? ''), type: String(node.type ?? ''), name });
+    }
+    taken.set(name, node);
+  }
+}
+
 export function isFiniteKeyframeArray(values) {
   for (let i = 0; i < values.length; i += 1) if (!Number.isFinite(values[i])) return false;
   return true;
@@ -112,7 +131,7 @@ export function bakeAnimationDeep(root, duration, fps, clipName, pose, options =
   let nodes = options.recordable;
   if (!Array.isArray(nodes)) {
     nodes = recordableNodes(root, windowsCompat, excluded);
-    for (const node of nodes) makeSafeNodeName(node);
+    nameNodesApart(nodes);
   }
   if (nodes.length === 0) return null;
   if (options.candidates instanceof Set) nodes = nodes.filter((node) => options.candidates.has(node));
@@ -129,12 +148,8 @@ export function bakeAnimationDeep(root, duration, fps, clipName, pose, options =
 }
 
 export function createStaticClip(root, clipName) {
-  const nodes = [];
-  root.traverse((node) => {
-    if (isDropTarget(node) || !isRecordable(node, false)) return;
-    makeSafeNodeName(node);
-    nodes.push(node);
-  });
+  const nodes = recordableNodes(root);
+  nameNodesApart(nodes);
   return nodes.length > 0 ? staticClipOf(nodes, clipName) : null;
 }
 
@@ -146,12 +161,8 @@ export function bakeAnimationWindowsLegacy(root, duration = 2, fps = 20) {
 
   if (!root.name) makeSafeNodeName(root);
   const nodes = [root];
-  for (const child of root.children) {
-    if ((child.isMesh || child.isGroup) && !isDropTarget(child)) {
-      makeSafeNodeName(child);
-      nodes.push(child);
-    }
-  }
+  for (const child of root.children) if ((child.isMesh || child.isGroup) && !isDropTarget(child)) nodes.push(child);
+  nameNodesApart(nodes.slice(1));
   const remembered = nodes.map((node) => ({
     node,
     position: node.position.clone(),

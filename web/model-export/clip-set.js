@@ -1,5 +1,5 @@
 import { AnimationClip, VectorKeyframeTrack } from 'three';
-import { hasKeyframeChange, makeSafeNodeName, recordableNodes } from './bake.js';
+import { hasKeyframeChange, makeSafeNodeName, nameNodesApart, recordableNodes } from './bake.js';
 import { nodesWithEntrance } from './channel-clips.js';
 import { animationResetter, resetSnapshotNodes, snapshotPart } from './object-state.js';
 import { nodesTheAnimationsMove } from './moving-nodes.js';
@@ -129,7 +129,7 @@ export function bakeClipSet(exporter, root, d, fps, snapshot, onUndo) {
   if (typeof onAnimate !== 'function') return clips;
   // Up to the draw-on's preparation the bakes record these nodes, named by the static clip.
   const recordable = recordableNodes(root);
-  for (const node of recordable) exporter._makeSafeNodeName(node);
+  nameNodesApart(recordable);
 
   // FullAction poses everything, so what it moves, with the circles the fade-in emulation
   // scales, is all that leaves its rest pose in the channel clips: their bakes record, and
