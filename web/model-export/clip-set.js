@@ -127,7 +127,7 @@ export function bakeClipSet(exporter, root, d, fps, snapshot, onUndo) {
   root.updateMatrixWorld(true);
   keep(exporter._createStaticClip(root, 'Static'));
   if (typeof onAnimate !== 'function') return clips;
-  // Up to the draw-on's preparation the bakes record these nodes, named by the static clip.
+  // The bakes up to the draw-on record these nodes, named once here.
   const recordable = recordableNodes(root);
   nameNodesApart(recordable);
 
