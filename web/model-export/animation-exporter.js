@@ -50,10 +50,11 @@ function readOptions(options = {}) {
   };
 }
 
+// Nothing the export does reads world matrices (the file holds local transforms): they are
+// brought up to date once, when the root is put back after the bakes.
 function poseAt(root, time) {
   const animate = root.userData?.onAnimate;
   if (typeof animate === 'function') animate(time);
-  root.updateMatrixWorld(true);
 }
 
 // The transforms each root had when it first came to be written: a try that fails before its

@@ -1,5 +1,5 @@
 import { AnimationClip, VectorKeyframeTrack } from 'three';
-import { hasKeyframeChange, makeSafeNodeName, nameNodesApart, recordableNodes } from './bake.js';
+import { hasKeyframeChange, makeSafeNodeName, recordableNodes } from './bake.js';
 import { nodesWithEntrance } from './channel-clips.js';
 import { animationResetter, resetSnapshotNodes, snapshotPart } from './object-state.js';
 import { nodesTheAnimationsMove } from './moving-nodes.js';
@@ -124,12 +124,11 @@ export function bakeClipSet(exporter, root, d, fps, snapshot, onUndo) {
 
   fresh();
   if (typeof onAnimate === 'function') onAnimate(0);
-  root.updateMatrixWorld(true);
   keep(exporter._createStaticClip(root, 'Static'));
   if (typeof onAnimate !== 'function') return clips;
-  // The bakes up to the draw-on record these nodes, named once here.
+  // The bakes up to the draw-on record these nodes, named apart by the static clip.
   const recordable = recordableNodes(root);
-  nameNodesApart(recordable);
+  for (const node of recordable) exporter._makeSafeNodeName(node);
 
   // FullAction poses everything, so what it moves, with the circles the fade-in emulation
   // scales, is all that leaves its rest pose in the channel clips: their bakes record, and
