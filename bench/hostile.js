@@ -9,12 +9,13 @@ import { fork } from 'node:child_process';
 import { performance } from 'node:perf_hooks';
 import { ArcanixAssembler, ASSEMBLY_BUDGET } from '../web/assembler/index.js';
 import { MAX_LOOP_COUNT, MAX_SPIROGRAPH_RESOLUTION } from '../web/generators/index.js';
-import { BUILTIN_PRESETS, normalizeConfigArcanixs } from '../web/model/index.js';
+import { normalizeConfigArcanixs } from '../web/model/index.js';
 import { HOSTILE_DOCUMENTS } from '../test/support/hostile-documents.js';
 import { SLIDER_DOCUMENTS } from '../test/support/slider-documents.js';
 import { disposeObjectTree as dispose } from '../web/viewer/dispose.js';
 import { median } from './assemble-core.js';
 import { census } from '../test/support/census.js';
+import { densestPreset } from './densest-preset.js';
 
 const RUNS = Number(process.argv[2]) || 15;
 // A document whose first assembly takes longer than this is measured over fewer assemblies.
@@ -70,18 +71,6 @@ const BEYOND_THE_BUDGET = [
   ],
   ['three nested cores x 16, 25 of them (object budget)', () => circleOf(nestedThree(25, 'Effect', 'Core', { radius: 0.01 }))],
 ];
-
-function densestPreset() {
-  let densest = null;
-  for (const [key, preset] of Object.entries(BUILTIN_PRESETS)) {
-    const config = normalizeConfigArcanixs(structuredClone(preset));
-    const probe = new ArcanixAssembler().assemble(config);
-    const { objects } = census(probe);
-    dispose(probe);
-    if (!densest || objects > densest.objects) densest = { key, config, objects };
-  }
-  return densest;
-}
 
 const GROUPS = {
   preset: () => [[`densest preset: ${densestPreset().key}`, () => densestPreset().config]],

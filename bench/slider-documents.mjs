@@ -11,13 +11,12 @@
 // and the most after one.
 import { readFileSync, readdirSync } from 'node:fs';
 import { chromium } from 'playwright-core';
-import { CHROMIUM_PATH, startServer } from '../test/support/browser.js';
-import { ArcanixAssembler } from '../web/assembler/index.js';
-import { BUILTIN_PRESETS, normalizeConfigArcanixs } from '../web/model/index.js';
-import { disposeObjectTree } from '../web/viewer/dispose.js';
+import { BROWSER_ARGS, CHROMIUM_PATH, startServer } from '../test/support/browser.js';
+import { normalizeConfigArcanixs } from '../web/model/index.js';
 import { SLIDER_DOCUMENTS } from '../test/support/slider-documents.js';
 import { HOSTILE_DOCUMENTS } from '../test/support/hostile-documents.js';
-import { census } from '../test/support/census.js';
+import { median } from './assemble-core.js';
+import { densestPreset } from './densest-preset.js';
 
 const REBUILDS = Number(process.argv[2]) || 3;
 // A document whose first rebuild takes longer than this is rebuilt once more only.
@@ -26,27 +25,9 @@ const FILLED_POLYGONS = 'three filled polygons at the loop limit, each repeated 
 const NESTED_RINGS = SLIDER_DOCUMENTS.find(({ name }) => name.startsWith('four nested rings')).name;
 const FLOOR = 'floor: the four nested rings made directly, shared per layer';
 
-function median(values) {
-  const sorted = [...values].sort((a, b) => a - b);
-  const mid = sorted.length >> 1;
-  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
-}
-
-function densestPreset() {
-  let densest = null;
-  for (const [key, preset] of Object.entries(BUILTIN_PRESETS)) {
-    const config = normalizeConfigArcanixs(structuredClone(preset));
-    const probe = new ArcanixAssembler().assemble(config);
-    const { objects } = census(probe);
-    disposeObjectTree(probe);
-    if (!densest || objects > densest.objects) densest = { key, json: JSON.stringify(config), objects };
-  }
-  return densest;
-}
-
 function documents() {
   const preset = densestPreset();
-  const list = [{ name: `densest preset: ${preset.key}`, json: preset.json }];
+  const list = [{ name: `densest preset: ${preset.key}`, json: JSON.stringify(preset.config) }];
   for (const { name, text } of SLIDER_DOCUMENTS) list.push({ name, json: JSON.stringify(normalizeConfigArcanixs(JSON.parse(text))) });
   list.push({ name: FLOOR, floor: true });
   const polygons = HOSTILE_DOCUMENTS.find(({ name }) => name === FILLED_POLYGONS);
@@ -119,16 +100,7 @@ async function measure(page, pid, entry) {
   };
 }
 
-const LAUNCH_ARGS = [
-  '--use-angle=swiftshader',
-  '--enable-unsafe-swiftshader',
-  '--no-sandbox',
-  '--disable-background-networking',
-  '--disable-component-update',
-  '--disable-sync',
-  '--no-first-run',
-  '--js-flags=--expose-gc',
-];
+const LAUNCH_ARGS = [...BROWSER_ARGS, '--js-flags=--expose-gc'];
 
 async function measureInOwnBrowser(server, entry) {
   const browserServer = await chromium.launchServer({ executablePath: CHROMIUM_PATH, headless: true, args: LAUNCH_ARGS });

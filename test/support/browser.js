@@ -60,23 +60,21 @@ export async function startServer({ root = DIST_DIR, testPagesRoot = TEST_PAGES_
 
 export const CHROMIUM_PATH = '/usr/bin/chromium';
 
+// Software WebGL, and nothing running in the background that a measure would catch.
+export const BROWSER_ARGS = Object.freeze([
+  '--use-angle=swiftshader',
+  '--enable-unsafe-swiftshader',
+  '--no-sandbox',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync',
+  '--no-first-run',
+]);
+
 // `args` adds switches of Chromium's own (a benchmark may pass V8 flags with --js-flags).
 export function launchBrowser({ args = [] } = {}) {
   if (!existsSync(CHROMIUM_PATH)) throw new Error(`${CHROMIUM_PATH} is missing: run scripts/install-deps.sh`);
-  return chromium.launch({
-    executablePath: CHROMIUM_PATH,
-    headless: true,
-    args: [
-      '--use-angle=swiftshader',
-      '--enable-unsafe-swiftshader',
-      '--no-sandbox',
-      '--disable-background-networking',
-      '--disable-component-update',
-      '--disable-sync',
-      '--no-first-run',
-      ...args,
-    ],
-  });
+  return chromium.launch({ executablePath: CHROMIUM_PATH, headless: true, args: [...BROWSER_ARGS, ...args] });
 }
 
 // Opens a page and records its console errors and uncaught exceptions in `page.errors`.
