@@ -15,6 +15,12 @@ function safeType(type) {
 // before whose uuid and type are the same keeps the very string.
 const given = new WeakMap();
 
+function giveName(node, uuid, type, id) {
+  node.name = `node_${safeType(type)}_${id}`;
+  given.set(node, { uuid, type, name: node.name });
+  return node.name;
+}
+
 export function makeSafeNodeName(node) {
   const uuid = String(node.uuid ?? '');
   const type = String(node.type ?? '');
@@ -24,10 +30,7 @@ export function makeSafeNodeName(node) {
     return node.name;
   }
   const hyphen = uuid.indexOf('-');
-  const id = hyphen === -1 || hyphen >= 8 ? uuid.slice(0, 8) : uuid.replace(/-/g, '').slice(0, 8);
-  node.name = `node_${safeType(type)}_${id}`;
-  given.set(node, { uuid, type, name: node.name });
-  return node.name;
+  return giveName(node, uuid, type, hyphen === -1 || hyphen >= 8 ? uuid.slice(0, 8) : uuid.replace(/-/g, '').slice(0, 8));
 }
 
 // Names the nodes of a list as makeSafeNodeName does, apart: two nodes whose uuids begin alike
@@ -39,11 +42,12 @@ export function nameNodesApart(nodes) {
   for (const node of nodes) {
     let name = makeSafeNodeName(node);
     if (taken.has(name) && taken.get(name) !== node) {
-      const whole = `node_${safeType(String(node.type ?? ''))}_${String(node.uuid ?? '').replace(/-/g, '')}`;
-      name = whole;
-      for (let count = 2; taken.has(name); count += 1) name = `${whole}_${count}`;
-      node.name = name;
-      given.set(node, { uuid: String(node.uuid ?? ''), type: String(node.type ?? ''), name });
+      const uuid = String(node.uuid ?? '');
+      const type = String(node.type ?? '');
+      const whole = uuid.replace(/-/g, '');
+      let id = whole;
+      for (let count = 2; taken.has(`node_${safeType(type)}_${id}`); count += 1) id = `${whole}_${count}`;
+      name = giveName(node, uuid, type, id);
     }
     taken.set(name, node);
   }

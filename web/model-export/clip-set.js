@@ -128,7 +128,6 @@ export function bakeClipSet(exporter, root, d, fps, snapshot, onUndo) {
   if (typeof onAnimate !== 'function') return clips;
   // The bakes up to the draw-on record these nodes, named apart by the static clip.
   const recordable = recordableNodes(root);
-  for (const node of recordable) exporter._makeSafeNodeName(node);
 
   // FullAction poses everything, so what it moves, with the circles the fade-in emulation
   // scales, is all that leaves its rest pose in the channel clips: their bakes record, and

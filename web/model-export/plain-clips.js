@@ -11,6 +11,10 @@ const PROPERTIES = Object.keys(PATHS);
 // Characters that make a track's node name mean more than a node's name or uuid.
 const SPECIAL = ['[', ']', '.', '/', ':'];
 
+function isPlainNodeName(name) {
+  return typeof name === 'string' && name !== '' && !SPECIAL.some((character) => name.includes(character));
+}
+
 // The node's name and property of a track named node.property, or null. No pattern: over tens
 // of thousands of tracks its matches were most of what the writing allocated.
 function plainTarget(name) {
@@ -19,7 +23,7 @@ function plainTarget(name) {
   const property = PROPERTIES.find((candidate) => name.length - dot - 1 === candidate.length && name.endsWith(candidate));
   if (property === undefined) return null;
   const nodeName = name.slice(0, dot);
-  return SPECIAL.some((character) => nodeName.includes(character)) ? null : { nodeName, path: PATHS[property] };
+  return isPlainNodeName(nodeName) ? { nodeName, path: PATHS[property] } : null;
 }
 
 function plainChannels(clip, root) {
@@ -35,29 +39,36 @@ function plainChannels(clip, root) {
   return targets;
 }
 
-function writePlainClip(writer, clip, targets, accessorOf) {
+// The clip's glTF entry, in the order three.js writes one: `each` is handed the function that
+// adds a channel, its sampler's input and output accessors and interpolation, node and path.
+function writeAnimation(writer, clip, each) {
   const json = writer.json;
   if (!json.animations) json.animations = [];
   const samplers = [];
   const channels = [];
-  for (const { track, node, path } of targets) {
-    samplers.push({
-      input: accessorOf(track.times, 1),
-      output: accessorOf(track.values, track.values.length / track.times.length),
-      interpolation: track.getInterpolation() === InterpolateDiscrete ? 'STEP' : 'LINEAR',
-    });
+  each((input, output, interpolation, node, path) => {
+    samplers.push({ input, output, interpolation });
     channels.push({ sampler: samplers.length - 1, target: { node: writer.nodeMap.get(node), path } });
-  }
+  });
   json.animations.push({ name: clip.name || `clip_${json.animations.length}`, samplers, channels });
   return json.animations.length - 1;
+}
+
+function writePlainClip(writer, clip, targets, accessorOf) {
+  return writeAnimation(writer, clip, (add) => {
+    for (const { track, node, path } of targets) {
+      const input = accessorOf(track.times, 1);
+      const output = accessorOf(track.values, track.values.length / track.times.length);
+      add(input, output, track.getInterpolation() === InterpolateDiscrete ? 'STEP' : 'LINEAR', node, path);
+    }
+  });
 }
 
 // The nodes a static clip's keys go to, found as its tracks' names would find them, or null.
 function staticNodes(keys, root) {
   const nodes = [];
   for (const name of keys.names) {
-    if (typeof name !== 'string' || name === '' || SPECIAL.some((character) => name.includes(character))) return null;
-    const node = PropertyBinding.findNode(root, name);
+    const node = isPlainNodeName(name) ? PropertyBinding.findNode(root, name) : null;
     if (!node) return null;
     nodes.push(node);
   }
@@ -66,19 +77,13 @@ function staticNodes(keys, root) {
 
 // The same entries as its tracks would give, read from the clip's one array of keys.
 function writeStaticClip(writer, clip, keys, nodes, accessorOf) {
-  const json = writer.json;
-  if (!json.animations) json.animations = [];
-  const samplers = [];
-  const channels = [];
-  nodes.forEach((node, i) => {
-    const target = writer.nodeMap.get(node);
-    for (const { offset, size, field } of STATIC_FIELDS) {
-      samplers.push({ input: accessorOf(keys.times, 1), output: accessorOf(keys.values, size, i * 10 + offset, size), interpolation: 'LINEAR' });
-      channels.push({ sampler: samplers.length - 1, target: { node: target, path: PATHS[field] } });
-    }
+  return writeAnimation(writer, clip, (add) => {
+    nodes.forEach((node, i) => {
+      for (const { offset, size, field } of STATIC_FIELDS) {
+        add(accessorOf(keys.times, 1), accessorOf(keys.values, size, i * 10 + offset, size), 'LINEAR', node, PATHS[field]);
+      }
+    });
   });
-  json.animations.push({ name: clip.name || `clip_${json.animations.length}`, samplers, channels });
-  return json.animations.length - 1;
 }
 
 // The writer's clip writing, with the plain paths in front of its own `processAnimation`;

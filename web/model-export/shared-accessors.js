@@ -50,7 +50,7 @@ function joinParts(parts) {
 // clip's keys change meanwhile.
 function keyAccessors(write) {
   const byHash = new Map();
-  // The same array again (one times array serves every track of a bake) needs no hash.
+  // The same array again (one times array serves every track of the static clip) needs no hash.
   const byArray = new Map();
   return (array, itemSize, start = 0, length = array.length) => {
     const whole = start === 0 && length === array.length;

@@ -5,12 +5,11 @@ import { AnimationClip, QuaternionKeyframeTrack, VectorKeyframeTrack } from 'thr
 // the export. The clip holds its keys as one array instead, and the writing reads them from
 // there (see `staticKeysOf`); its tracks are made the first time anyone asks for them, as they
 // would have been made before, and from then on they are what is written.
-const FIELDS = [
+export const STATIC_FIELDS = [
   { field: 'position', offset: 0, size: 3, Track: VectorKeyframeTrack },
   { field: 'quaternion', offset: 3, size: 4, Track: QuaternionKeyframeTrack },
   { field: 'scale', offset: 7, size: 3, Track: VectorKeyframeTrack },
 ];
-export const STATIC_FIELDS = FIELDS;
 
 const compactKeys = new WeakMap();
 
@@ -18,7 +17,7 @@ const compactKeys = new WeakMap();
 function makeTracks(nodes, names, values, times) {
   const tracks = [];
   nodes.forEach((node, i) => {
-    for (const { field, offset, size, Track } of FIELDS) {
+    for (const { field, offset, size, Track } of STATIC_FIELDS) {
       tracks.push(new Track(`${names[i]}.${field}`, times, values.slice(i * 10 + offset, i * 10 + offset + size)));
     }
   });
