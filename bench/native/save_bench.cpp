@@ -1,5 +1,5 @@
-// The cost of a 20 MB save into a file with a second hard link (written in place, its old bytes
-// kept beside it until the new ones are on disk) against a save into a plain file (a temporary
+// The cost of a 20 MB save into a file with a second hard link (written in place, a record of its
+// old and new bytes kept beside it until the new ones are on disk) against a save into a plain file (a temporary
 // file renamed over it), in the same folder and the same run; and of a save through a symbolic
 // link, which is a plain save of the file it names.
 //   cmake --build <dir> --target lumivex_bench_saves && <dir>/bench/native/lumivex_bench_saves

@@ -17,13 +17,14 @@
 #include <utility>
 #include <vector>
 
+#include "core/byte_source.h"
 #include "core/file_ops.h"
+#include "core/kept_copy.h"
 
 namespace lumivex {
 namespace {
 
 constexpr std::string_view kTempPrefix = ".lumivex-nivo-save-";
-constexpr std::string_view kKeepPrefix = ".lumivex-nivo-keep-";
 constexpr std::string_view kTempSuffix = ".tmp";
 constexpr std::size_t kTempRandom = 6;
 constexpr std::string_view kTempLetters =
@@ -31,6 +32,12 @@ constexpr std::string_view kTempLetters =
 constexpr const char* kAccessList = "system.posix_acl_access";
 // As many links as the kernel follows in one path.
 constexpr int kMaxLinks = 40;
+
+InPlaceStepWatch step_watch = nullptr;
+
+void reached(InPlaceStep step, int fd) {
+  if (step_watch != nullptr) step_watch(step, fd);
+}
 
 Error failure(int errno_value) { return Error{"write failed: " + os_message(errno_value)}; }
 
@@ -69,53 +76,6 @@ Fd open_folder(const std::string& path) {
   return dir;
 }
 
-// Which file a kept copy belongs to: the inode and its birth time, which tells a file apart from
-// a later one given the same inode number.
-struct Identity {
-  std::uint64_t inode = 0;
-  std::uint64_t birth = 0;  // nanoseconds; 0 where the file system keeps none
-  bool operator==(const Identity&) const = default;
-};
-
-std::optional<Identity> identity_of(int fd) {
-  struct statx sx {};
-  if (::statx(fd, "", AT_EMPTY_PATH, STATX_INO | STATX_BTIME, &sx) != 0) return std::nullopt;
-  Identity id{sx.stx_ino, 0};
-  if ((sx.stx_mask & STATX_BTIME) != 0) {
-    id.birth = static_cast<std::uint64_t>(sx.stx_btime.tv_sec) * 1000000000u + sx.stx_btime.tv_nsec;
-  }
-  return id;
-}
-
-std::string kept_copy_name(const Identity& id) {
-  return std::string(kKeepPrefix) + std::to_string(id.inode) + "-" + std::to_string(id.birth) +
-         std::string(kTempSuffix);
-}
-
-std::optional<std::uint64_t> number_of(std::string_view digits) {
-  if (digits.empty() || digits.size() > 20) return std::nullopt;
-  std::uint64_t value = 0;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return std::nullopt;
-    const std::uint64_t next = value * 10 + static_cast<std::uint64_t>(c - '0');
-    if (next / 10 != value) return std::nullopt;
-    value = next;
-  }
-  return value;
-}
-
-std::optional<Identity> identity_in_name(std::string_view name) {
-  if (!name.starts_with(kKeepPrefix) || !name.ends_with(kTempSuffix)) return std::nullopt;
-  name.remove_prefix(kKeepPrefix.size());
-  name.remove_suffix(kTempSuffix.size());
-  const std::size_t dash = name.find('-');
-  if (dash == std::string_view::npos) return std::nullopt;
-  const auto inode = number_of(name.substr(0, dash));
-  const auto birth = number_of(name.substr(dash + 1));
-  if (!inode || !birth) return std::nullopt;
-  return Identity{*inode, *birth};
-}
-
 // A new temporary file of ours in the folder, locked, its name in `name`; invalid with `error`.
 Fd create_temp(int dir, mode_t mode, std::string& name, int& error) {
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -140,58 +100,6 @@ Fd create_temp(int dir, mode_t mode, std::string& name, int& error) {
   return Fd(-1);
 }
 
-// The bytes a save writes: held in memory, or the first `size` bytes of a file.
-struct Source {
-  std::span<const std::uint8_t> bytes;
-  int fd = -1;
-  off_t size = 0;
-};
-
-Source from_memory(std::span<const std::uint8_t> bytes) {
-  return Source{bytes, -1, static_cast<off_t>(bytes.size())};
-}
-
-Source from_file(int fd, off_t size) { return Source{{}, fd, size}; }
-
-// Writes the source at the start of `to`; 0 or the errno of the failure.
-int put(int to, const Source& from) {
-  if (::lseek(to, 0, SEEK_SET) < 0) return errno;
-  if (from.fd < 0) return write_all(to, from.bytes);
-  off_t at = 0;
-  // Copied by the kernel where it can (a clone where the file system shares blocks).
-  while (at < from.size) {
-    loff_t in = at;
-    const ssize_t n =
-        ::copy_file_range(from.fd, &in, to, nullptr, static_cast<std::size_t>(from.size - at), 0);
-    if (n > 0) {
-      at += n;
-      continue;
-    }
-    if (n == 0) return EIO;
-    if (errno == EINTR) continue;
-    if (at == 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
-      break;
-    }
-    return errno;
-  }
-  std::vector<std::uint8_t> buffer(std::size_t{1} << 20);
-  while (at < from.size) {
-    const std::size_t want = static_cast<std::size_t>(
-        std::min<off_t>(from.size - at, static_cast<off_t>(buffer.size())));
-    const ssize_t n = ::pread(from.fd, buffer.data(), want, at);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    if (n == 0) return EIO;
-    if (int err = write_all(to, std::span(buffer.data(), static_cast<std::size_t>(n))); err != 0) {
-      return err;
-    }
-    at += n;
-  }
-  return 0;
-}
-
 // Claims the room for `size` bytes without changing the file, so that writing them later cannot
 // run out of it. A file system that cannot reserve room is written without.
 int reserve(int fd, off_t size) {
@@ -205,37 +113,43 @@ int reserve(int fd, off_t size) {
 }
 
 // Writes `source` as the whole content of `fd`; 0 or the errno.
-int rewrite(int fd, const Source& source) {
-  if (int err = put(fd, source); err != 0) return err;
+int rewrite(int fd, const ByteSource& source) {
+  reached(InPlaceStep::writing, fd);
+  if (int err = copy_into(fd, 0, source); err != 0) return err;
+  reached(InPlaceStep::written, fd);
   if (::ftruncate(fd, source.size) != 0) return errno;
+  reached(InPlaceStep::cut, fd);
   if (::fsync(fd) != 0) return errno;
+  reached(InPlaceStep::synced, fd);
   return 0;
 }
 
-// The old bytes of a file about to be written in place, copied beside it under their kept-copy
-// name and on disk before the file is touched; removed once the new bytes are.
+// The record of a file about to be written in place, made beside it under its kept-copy name
+// and on disk before the file is touched; removed once the new bytes are.
 struct KeptCopy {
   int dir = -1;
   std::string name;
   Fd fd{-1};  // locked: no other save takes it for one a killed save left
+  off_t old_size = 0;
 
   void drop() {
+    reached(InPlaceStep::dropping, -1);
     ::unlinkat(dir, name.c_str(), 0);
     ::fsync(dir);
     fd = Fd(-1);
   }
 };
 
-// 0 with the copy made, or the errno of the step that failed (the copy then is gone).
-int keep_old_bytes(int dir, int file, off_t size, KeptCopy& kept) {
-  const std::optional<Identity> id = identity_of(file);
+// 0 with the record made, or the errno of the step that failed (the record then is gone).
+int keep_record(int dir, int file, off_t size, const ByteSource& fresh, KeptCopy& kept) {
+  const std::optional<FileIdentity> id = identity_of(file);
   if (!id) return errno;
   std::string temp;
   int error = 0;
   // Only its owner may read it: the old bytes may be another user's.
   Fd copy = create_temp(dir, 0600, temp, error);
   if (!copy.valid()) return error;
-  error = put(copy.get(), from_file(file, size));
+  error = write_kept_record(copy.get(), *id, from_file(file, size), fresh);
   if (error == 0 && ::fsync(copy.get()) != 0) error = errno;
   const std::string name = kept_copy_name(*id);
   if (error == 0 && ::renameat(dir, temp.c_str(), dir, name.c_str()) != 0) error = errno;
@@ -247,15 +161,18 @@ int keep_old_bytes(int dir, int file, off_t size, KeptCopy& kept) {
   kept.dir = dir;
   kept.name = name;
   kept.fd = std::move(copy);
+  kept.old_size = size;
+  reached(InPlaceStep::kept, file);
   return 0;
 }
 
 // Writes `source` over the file at `path` (created when missing) in place. Room for the new bytes
-// is reserved before anything is written, and the old bytes are kept beside the file until the
-// new ones are on disk: a full disk leaves the file as it was, a failed write puts its old bytes
-// back, and a kill leaves the copy for the next save in the folder to put back.
-Status overwrite(const std::string& path, const Source& source) {
-  // A file that may be written but not read is written without a copy of its old bytes.
+// is reserved before anything is written, and a record of the old and new bytes is kept beside
+// the file until the new ones are on disk: a full disk leaves the file as it was, a failed write
+// puts its old bytes back, and after a kill the next read of the file or save in its folder
+// finishes what the save left part-written.
+Status overwrite(const std::string& path, const ByteSource& source) {
+  // A file that may be written but not read is written without a record of its old bytes.
   const bool readable = ::access(path.c_str(), R_OK) == 0;
   Result<Fd> opened = open_regular_file(path, (readable ? O_RDWR : O_WRONLY) | O_CREAT);
   if (!opened) return Error{"write failed: " + opened.error()};
@@ -265,16 +182,18 @@ Status overwrite(const std::string& path, const Source& source) {
   if (int err = reserve(fd, source.size); err != 0) return failure(err);
   Fd dir(-1);
   std::optional<KeptCopy> kept;
-  if (readable && old.st_size > 0) {
+  if (readable) {
     dir = open_folder(folder_of(path));
     KeptCopy copy;
-    const int err = dir.valid() ? keep_old_bytes(dir.get(), fd, old.st_size, copy) : errno;
-    // Where no file can be made beside it, the file is written without the copy.
+    const int err = dir.valid() ? keep_record(dir.get(), fd, old.st_size, source, copy) : errno;
+    // Where no file can be made beside it, the file is written without the record.
     if (err != 0 && !refuses_new_files(err)) return failure(err);
     if (err == 0) kept = std::move(copy);
   }
   if (int err = rewrite(fd, source); err != 0) {
-    if (kept && rewrite(fd, from_file(kept->fd.get(), old.st_size)) == 0) kept->drop();
+    if (kept && rewrite(fd, old_bytes_in_record(kept->fd.get(), kept->old_size)) == 0) {
+      kept->drop();
+    }
     return failure(err);
   }
   if (kept) kept->drop();
@@ -282,47 +201,30 @@ Status overwrite(const std::string& path, const Source& source) {
   return ok_status();
 }
 
-// Puts a kept copy that a killed save left back into its file, found in the folder by its inode,
-// then removes it. One whose save is under way (locked) or whose file is gone stays.
-void put_back(int dir_fd, DIR* dir, const std::string& name) {
-  const std::optional<Identity> id = identity_in_name(name);
-  if (!id) return;
-  Fd copy(::openat(dir_fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-  if (!copy.valid()) return;
-  struct stat kept {};
-  struct stat named {};
-  if (::fstat(copy.get(), &kept) != 0 || !S_ISREG(kept.st_mode) || kept.st_uid != ::geteuid()) {
-    return;
-  }
-  if (::flock(copy.get(), LOCK_EX | LOCK_NB) != 0) return;
-  if (::fstatat(dir_fd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
-      named.st_dev != kept.st_dev || named.st_ino != kept.st_ino) {
-    return;
-  }
+// Opens the regular file in the folder with identity `id`, found by its inode; invalid with
+// ENOENT where the folder holds none.
+Fd open_in_folder(int dir_fd, DIR* dir, const FileIdentity& id) {
   ::rewinddir(dir);
   while (const dirent* entry = ::readdir(dir)) {
     struct stat st {};
     if (::fstatat(dir_fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
-        st.st_ino != id->inode) {
+        st.st_ino != id.inode) {
       continue;
     }
     Fd file(::openat(dir_fd, entry->d_name, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (!file.valid() || identity_of(file.get()) != id) continue;
-    if (reserve(file.get(), kept.st_size) == 0 &&
-        rewrite(file.get(), from_file(copy.get(), kept.st_size)) == 0) {
-      ::unlinkat(dir_fd, name.c_str(), 0);
-      ::fsync(dir_fd);
-    }
-    return;
+    if (!file.valid()) return file;
+    if (identity_of(file.get()) == id) return file;
   }
+  errno = ENOENT;
+  return Fd(-1);
 }
 
 struct DirClose {
   void operator()(DIR* dir) const { ::closedir(dir); }
 };
 
-// Removes the temporary files of ours whose save is over (no process holds their lock), and puts
-// back the old bytes that a killed in-place save kept. A lock is taken while a file is removed, so
+// Removes the temporary files of ours whose save is over (no process holds their lock), and
+// settles the records that killed in-place saves left. A lock is taken while a file is removed, so
 // a save that is just creating it sees it gone and makes another.
 void tidy_folder(int folder) {
   Fd listing(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -350,7 +252,11 @@ void tidy_folder(int folder) {
       ::unlinkat(dir_fd, entry->d_name, 0);
     }
   }
-  for (const std::string& name : kept) put_back(dir_fd, dir.get(), name);
+  for (const std::string& name : kept) {
+    settle_kept_record(dir_fd, name, [&](const FileIdentity& id) {
+      return open_in_folder(dir_fd, dir.get(), id);
+    });
+  }
 }
 
 // The file a path names once its symbolic links are followed; for a dangling link, the name it
@@ -470,7 +376,29 @@ bool is_save_temp_name(std::string_view name) {
   return true;
 }
 
-bool is_kept_copy_name(std::string_view name) { return identity_in_name(name).has_value(); }
+bool is_kept_copy_name(std::string_view name) { return identity_in_kept_name(name).has_value(); }
+
+void watch_in_place_steps(InPlaceStepWatch watch) { step_watch = watch; }
+
+void settle_killed_save_of(const std::string& path) {
+  Result<std::string> real = resolve_links(path);
+  if (!real) return;
+  Fd file(::open(real.value().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (!file.valid()) return;
+  const std::optional<FileIdentity> id = identity_of(file.get());
+  if (!id) return;
+  Fd dir = open_folder(folder_of(real.value()));
+  const std::string name = kept_copy_name(*id);
+  if (!dir.valid() || ::faccessat(dir.get(), name.c_str(), F_OK, AT_SYMLINK_NOFOLLOW) != 0) return;
+  settle_kept_record(dir.get(), name, [&](const FileIdentity& wanted) {
+    Fd opened(::open(real.value().c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (opened.valid() && identity_of(opened.get()) != wanted) {
+      errno = ENOENT;
+      return Fd(-1);
+    }
+    return opened;
+  });
+}
 
 FileSave::FileSave(FileSave&& other) noexcept { *this = std::move(other); }
 

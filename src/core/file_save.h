@@ -15,10 +15,22 @@ namespace lumivex {
 // short whatever the target's name, and recognisable when a killed save leaves one behind.
 bool is_save_temp_name(std::string_view name);
 
-// The old bytes of a file written in place, kept beside it while it is written:
-// ".lumivex-nivo-keep-{inode}-{birth}.tmp". A save killed meanwhile leaves one, and the next save
-// in that folder writes it back into its file.
+// The record of a file written in place, kept beside it while it is written:
+// ".lumivex-nivo-keep-{inode}-{birth}.tmp". A save killed meanwhile leaves one, and the next read
+// of that file or save in that folder puts right what the save left (see kept_copy.h).
 bool is_kept_copy_name(std::string_view name);
+
+// Puts right what a killed in-place save left in the file at `path` before it is read.
+void settle_killed_save_of(const std::string& path);
+
+// The steps of an in-place write, in order: the record kept, the write begun, every byte written,
+// the file cut to length, the file on disk, the record about to be removed.
+enum class InPlaceStep { kept, writing, written, cut, synced, dropping };
+
+// For tests that stop a save at each step: called with the step and the file written (-1 for
+// `dropping`). Nothing is called when none is set.
+using InPlaceStepWatch = void (*)(InPlaceStep step, int fd);
+void watch_in_place_steps(InPlaceStepWatch watch);
 
 // One whole-file save under way. The bytes go to a temporary file beside the target that
 // replaces it only when the save is finished, so the old file stays whole until then, with the
@@ -26,12 +38,12 @@ bool is_kept_copy_name(std::string_view name);
 // to the file it names (a dangling one to the file it would name), which is replaced the same way:
 // the link stays a link. Where a rename would change the file (another owner or group, several
 // hard links) or the folder refuses a new file, the bytes are written in place when finished:
-// room for them is reserved before the old bytes are touched, and a copy of the old bytes is kept
-// beside the file until the new ones are on disk. What the target is gets looked at again then,
-// since it may have changed meanwhile. A target that is neither a regular file nor missing (a
-// FIFO, a socket, a device, or a link to one) is never replaced nor written: "write failed:
-// {path} is not a regular file". Dropping an unfinished save removes its temporary file. Files
-// are named relative to their folder, so a path near the system's limit saves.
+// room for them is reserved before the old bytes are touched, and a record of the old and the new
+// bytes is kept beside the file until the new ones are on disk. What the target is gets looked at
+// again then, since it may have changed meanwhile. A target that is neither a regular file nor
+// missing (a FIFO, a socket, a device, or a link to one) is never replaced nor written: "write
+// failed: {path} is not a regular file". Dropping an unfinished save removes its temporary file.
+// Files are named relative to their folder, so a path near the system's limit saves.
 class FileSave {
  public:
   FileSave() = default;

@@ -57,6 +57,7 @@ Status write_piece(ChunkedSaves& saves, const WriteBinaryFileChunkArgs& args) {
 }
 
 Result<nlohmann::json> read_text(const std::string& path) {
+  settle_killed_save_of(path);
   auto text = read_text_from_path(path);
   if (!text) return Error{text.error()};
   return nlohmann::json(std::move(text).value());

@@ -277,8 +277,8 @@ std::chrono::microseconds killed_save(Way way, const std::string& path,
 }
 
 // A 16 MiB save over a 4 MiB file, killed at 20 moments spread over the time one save takes; the
-// next save in the file's folder puts back what a killed one left. Each kill leaves the old file
-// whole or the new one complete.
+// next save in the file's folder puts right what a killed one left. Each kill leaves the old file
+// whole or the new one complete, and a file the kill left whole stays as it is.
 TEST(LinkedTargets, AKilledSaveLeavesTheOldFileWholeOrTheNewOneComplete) {
   TempDir dir;
   const std::string report = in_small_file_system(dir.path(), 256 << 20, [&] {
@@ -314,9 +314,11 @@ TEST(LinkedTargets, AKilledSaveLeavesTheOldFileWholeOrTheNewOneComplete) {
               saves);
           const std::string state = state_of(kind, target, old, fresh_text);
           if (state == "old") ++kept_old;
-          if (state != "old" && state != "new") {
+          // A file the kill left whole keeps what it holds: a completed save is never undone.
+          const bool whole = killed == "old" || killed == "new";
+          if ((state != "old" && state != "new") || (whole && state != killed)) {
             ++torn;
-            if (first_torn.empty()) first_torn = state;
+            if (first_torn.empty()) first_torn = whole ? killed + " turned " + state : state;
           }
           if (leftovers_in(target.folder) != 0) {
             if (first_torn.empty()) first_torn = "a leftover after the next save";
