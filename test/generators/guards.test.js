@@ -2,7 +2,9 @@ import test from 'node:test';
 import assert from 'node:assert/strict';
 import {
   createBoxRuneRing,
+  createAura,
   createBurstRays,
+  createCore,
   createDoubleRing,
   createFlower,
   createHexagram,
@@ -18,10 +20,11 @@ import {
   createSegmentedRing,
   createSpirograph,
   createStarPolygon,
+  COMPONENT_FACTORIES,
   MAX_LOOP_COUNT,
   MAX_SPIROGRAPH_RESOLUTION,
 } from '../../web/generators/index.js';
-import { checkLoopBound } from '../../web/generators/args.js';
+import { asNumber, checkLoopBound } from '../../web/generators/args.js';
 import { PARAM_RANGES } from '../../web/editor/param-ranges.js';
 import { ASSEMBLY_BUDGET } from '../../web/assembler/index.js';
 import { STYLE_SELECTORS, styleRows } from '../../web/editor/style-tables.js';
@@ -187,6 +190,73 @@ for (const [name, build] of absentCounts) {
 test('a numeric text count is read as its number', () => {
   assert.equal(createRuneBits(1, '5', c).children.length, 5);
 });
+
+// Where each part is drawn: its place, its turn and its vertices.
+function shapeOf(object) {
+  return drawables(object).map((part) => ({
+    type: part.type,
+    position: part.position.toArray(),
+    turn: part.rotation.toArray().slice(0, 3),
+    points: points(part),
+  }));
+}
+
+// Every number a builder computes with, handed in as text the way a hand-edited or imported file
+// may hold it ("1" where the editor keeps 1): `spell` gives each either as it is or as text.
+const spelled = [
+  ['polygon turned by 1', (spell) => COMPONENT_FACTORIES.Shape_Polygon(spell(0.6), spell(6), c, spell(1), false, undefined, undefined, 0.4)],
+  ['square turned by 0.5', (spell) => COMPONENT_FACTORIES.Shape_Polygon(spell(0.6), spell(4), c, spell(0.5), false, undefined, undefined, 0.4)],
+  ['circle turned by 1', (spell) => COMPONENT_FACTORIES.Shape_Circle(spell(0.6), 64, c, spell(1), false, undefined, undefined, 0.4)],
+  ['circle turned by 0.5', (spell) => COMPONENT_FACTORIES.Shape_Circle(spell(0.6), 64, c, spell(0.5), false, undefined, undefined, 0.4)],
+  ['dashed pentagon turned by 0.5', (spell) => createPolygonShape(spell(0.6), spell(5), c, spell(0.5), true)],
+  ['polygon outline turned by 2', (spell) => createPolygonOutline(spell(0.6), spell(7), c, spell(2))],
+  ['solid ring band', (spell) => createRingBand(spell(0.6), spell(0.8), c, 0.4, spell(0.5), spell(3))],
+  ['dashed ring band', (spell) => createRingBand(spell(0.6), spell(0.8), c, 0.4, spell(0.5), spell(3), true)],
+  ['double ring', (spell) => createDoubleRing(spell(1), c, { lineWidth: spell(0.02), gapWidth: spell(0.05), arcStart: spell(0.5), arcAngle: spell(3) })],
+  ['ornate ring', (spell) => createOrnateRing(spell(1), c, { lineWidth: spell(0.02), gapWidth: spell(0.05), tickCount: spell(8), arcStart: spell(0.5), arcAngle: spell(3) })],
+  ['segmented ring', (spell) => createSegmentedRing(spell(1), c, { segments: spell(6), arcFraction: spell(0.5), lineWidth: spell(0.03), arcStart: spell(0.5) })],
+  ['hexagram', (spell) => createHexagram(spell(1), c, spell(4))],
+  ['star', (spell) => createStarPolygon(spell(1), c, spell(7), 3)],
+  ['flower', (spell) => createFlower(spell(1), c, spell(5))],
+  ['spirograph', (spell) => createSpirograph(spell(0.8), spell(0.2), spell(0.4), c, spell(60))],
+  ['rune ring', (spell) => createRuneRing(spell(1), spell(8), c, spell(7))],
+  ['box rune ring', (spell) => createBoxRuneRing(spell(1), spell(8), c, spell(7))],
+  ['rune bits', (spell) => createRuneBits(spell(1), spell(8), c)],
+  ['aura', (spell) => createAura(spell(0.95), c)],
+  ['core', (spell) => createCore(spell(0.2), c)],
+  ['light pillar', (spell) => createLightPillar(spell(3), spell(0.5), c, 0.8, spell(1))],
+  ['burst rays', (spell) => createBurstRays(spell(4), spell(1.5), spell(0.15), c)],
+  ['rising orbs', (spell) => createRisingOrbs(spell(6), spell(0.8), spell(0.06), c)],
+];
+
+for (const [name, build] of spelled) {
+  test(`${name}: numbers written as text draw what the numbers draw`, () => {
+    assert.deepEqual(shapeOf(build(String)), shapeOf(build((v) => v)));
+  });
+}
+
+// Only text that spells a number changes: whatever else a builder was given it keeps handling
+// as it did (a text that is no number still draws nothing, a count of it still throws).
+const readings = [
+  ['1', 0, 1],
+  ['0.5', 0, 0.5],
+  [' -2 ', 0, -2],
+  ['1e999', 0, Infinity],
+  ['wide', 0, 'wide'],
+  ['', 0, ''],
+  [undefined, 3, 3],
+  [null, 3, 3],
+  [true, 3, true],
+  [NaN, 3, NaN],
+];
+
+const shown = (value) => (typeof value === 'string' ? JSON.stringify(value) : String(value));
+
+for (const [value, fallback, expected] of readings) {
+  test(`an argument of ${shown(value)} with the default ${fallback} is read as ${shown(expected)}`, () => {
+    assert.equal(asNumber(value, fallback), expected);
+  });
+}
 
 // What a build looks like, for comparing two builds of a deterministic builder.
 function summary(object) {

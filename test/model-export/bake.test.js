@@ -149,6 +149,80 @@ test('the legacy bake records the root and its direct meshes and groups, keeps c
   assert.equal(child.position.x, 0);
 });
 
+// The driver falls back to the legacy profile when the first one fails, on a root the failed try
+// never named: the root and its circle must come out named apart there too.
+test('a legacy export names the root with its children: a circle whose uuid begins as the root\'s keeps its own tracks in a valid file', async (t) => {
+  t.mock.method(console, 'log', () => {});
+  t.mock.method(console, 'warn', () => {});
+  const { GLTFExporter } = await import('three/addons/exporters/GLTFExporter.js');
+  const { exportAnimatedGlbWithFallback } = await import('../../web/model-export/index.js');
+  const { clipsOf, glbProblems } = await import('./glb-support.js');
+  const root = new ArcanixAssembler().assemble(presetDocument('classic'));
+  const circleNode = root.children.find((child) => child.userData.layerId === 'arcanix-1');
+  root.uuid = '0123abcd-1111-4000-8000-000000000000';
+  circleNode.uuid = '0123abcd-2222-4000-8000-000000000001';
+  const exporter = new AnimationExporter(new GLTFExporter());
+  const prepare = exporter.materialModifier.prepareForExport.bind(exporter.materialModifier);
+  let tries = 0;
+  exporter.materialModifier.prepareForExport = async (target) => {
+    tries += 1;
+    if (tries === 1) throw new Error('first profile broke');
+    return prepare(target);
+  };
+  const result = await exportAnimatedGlbWithFallback(root, exporter, 'x', { duration: 1, fps: 4 });
+  assert.equal(result.profileId, 'windowsLegacyBake');
+  assert.deepEqual(await glbProblems(result.bytes), []);
+  assert.notEqual(root.name, circleNode.name);
+  const [clip] = clipsOf(result.bytes);
+  for (const node of [root, circleNode]) {
+    const channels = clip.channels.filter((channel) => channel.node === node.name);
+    assert.deepEqual(channels.map((channel) => channel.path), ['translation', 'rotation', 'scale'], node.name);
+    const rotation = channels[1].values.slice(0, 4);
+    node.quaternion.toArray().forEach((v, i) => assert.ok(Math.abs(rotation[i] - v) < 1e-6, `${node.name} starts turned as it rests`));
+  }
+});
+
+// The draw-on pieces are made after the clips before them were baked: a piece whose uuid begins
+// as a later node's must not take that node's name, which those clips bind to.
+test('draw-on pieces are named apart from the nodes named before them, which keep their names and tracks', async (t) => {
+  t.mock.method(console, 'log', () => {});
+  const { GLTFExporter } = await import('three/addons/exporters/GLTFExporter.js');
+  const { glbJson, glbProblems } = await import('./glb-support.js');
+  const config = doc([
+    circle([layer('Ring', 'Band', { innerRadius: 0.6, outerRadius: 0.8 }, { id: 'drawn' })], { containerAnimation: { type: 'drawOn', duration: 1 } }),
+    circle([layer('Ring', 'Band', { innerRadius: 0.3, outerRadius: 0.4 }, { id: 'later', animation: { rotateSpeed: 1 } })]),
+  ]);
+  const root = new ArcanixAssembler().assemble(config);
+  let later;
+  root.traverse((node) => {
+    if (node.userData.layerId === 'later' && node.isMesh) later = node;
+  });
+  later.uuid = '0123abcd-1111-4000-8000-000000000000';
+  const exporter = new AnimationExporter(new GLTFExporter());
+  const prepare = exporter._prepareDrawOnSegments.bind(exporter);
+  const pieces = [];
+  exporter._prepareDrawOnSegments = (...args) => {
+    const prepared = prepare(...args);
+    prepared.segmentParamsList.forEach(({ obj }, i) => {
+      if (obj.userData.layerId !== undefined) return;
+      obj.uuid = `0123abcd-2222-4000-8000-${String(i).padStart(12, '0')}`;
+      pieces.push(obj);
+    });
+    return prepared;
+  };
+  const bytes = new Uint8Array(await exporter.exportGLB(root, { duration: 1, fps: 8 }));
+  assert.ok(pieces.length > 0);
+  assert.deepEqual(await glbProblems(bytes), []);
+  assert.equal(later.name, 'node_Mesh_0123abcd', 'the node named first keeps its name');
+  assert.equal(new Set([later, ...pieces].map((node) => node.name)).size, pieces.length + 1);
+  const json = glbJson(bytes);
+  const laterIndex = json.nodes.findIndex((node) => node.name === later.name);
+  assert.equal(json.nodes[laterIndex].extras?.layerId, 'later', 'the name is still the later layer\'s');
+  const targets = (name) => json.animations.find((a) => a.name === name).channels.map(({ target }) => target.node);
+  assert.ok(targets('Static').includes(laterIndex));
+  assert.ok(targets('FullAction').includes(laterIndex), 'the later layer still turns in FullAction');
+});
+
 test('draw-on step tracks show a piece from its start; a piece shown from 0 has one key', () => {
   const clip = { tracks: [] };
   const a = new Mesh();

@@ -17,6 +17,17 @@ export function orDefault(value, fallback) {
   return value === undefined || value === null ? fallback : value;
 }
 
+// A number written as text (an imported file may hold "1" where the editor keeps 1) is read as
+// that number: `+` would join it as text, "1" + 0.5 being "10.5", and three.js's geometries add
+// and compare what they are given. Any other value comes back as it is, so what a builder does
+// with it stays as it was; absent or null takes the fallback.
+export function asNumber(value, fallback) {
+  const v = orDefault(value, fallback);
+  if (typeof v !== 'string' || v.trim() === '') return v;
+  const n = Number(v);
+  return Number.isNaN(n) ? v : n;
+}
+
 // An options record that is missing, null or not a plain record counts as empty.
 export function asOptions(options) {
   return options !== null && typeof options === 'object' && !Array.isArray(options) ? options : {};

@@ -1,5 +1,5 @@
 import { CircleGeometry, CylinderGeometry, Group, Mesh, RingGeometry, Shape, ShapeGeometry } from 'three';
-import { checkLoopBound, orDefault } from './args.js';
+import { asNumber, checkLoopBound, orDefault } from './args.js';
 import { createGlowMaterial } from './materials.js';
 
 const TWO_PI = Math.PI * 2;
@@ -65,16 +65,20 @@ export function createLightPillar(height, width, color, opacity, glowLayers) {
   return group;
 }
 
-// One material serves every ray; each ray has its own triangle geometry.
+// One material serves every ray; each ray has its own triangle geometry. Its corners are read as
+// numbers: three.js's shape adds to and compares them, and a tip given as text came out with a
+// doubled corner and turned over.
 export function createBurstRays(count, length, width, color, opacity) {
   const n = checkLoopBound(count, 'createBurstRays', 'count');
+  const tip = asNumber(length);
+  const w = asNumber(width);
   const material = createGlowMaterial(color, orDefault(opacity, 0.7));
   const group = new Group();
   for (let k = 0; k < n; k++) {
     const shape = new Shape();
-    shape.moveTo(0, -width / 2);
-    shape.lineTo(length, 0);
-    shape.lineTo(0, width / 2);
+    shape.moveTo(0, -w / 2);
+    shape.lineTo(tip, 0);
+    shape.lineTo(0, w / 2);
     shape.closePath();
     const ray = new Mesh(new ShapeGeometry(shape), material);
     ray.rotation.z = (k / n) * TWO_PI;

@@ -1,6 +1,6 @@
 import { Group, Mesh, Shape, Vector3 } from 'three';
 import { ConvexShapeGeometry } from './fan-shape.js';
-import { MAX_SPIROGRAPH_RESOLUTION, asOptions, checkLoopBound, orDefault } from './args.js';
+import { MAX_SPIROGRAPH_RESOLUTION, asNumber, asOptions, checkLoopBound, orDefault } from './args.js';
 import { createDashedLine, createGlowMaterial, createSolidOutline } from './materials.js';
 
 const TWO_PI = Math.PI * 2;
@@ -14,12 +14,13 @@ export function resolveDashOptions(dashed, dashSize, gapSize) {
 // stop short of closing, as the editor has always drawn them.
 export function createPolygonOutline(radius, sides, color, rotation, options) {
   const n = checkLoopBound(sides, 'createPolygonOutline', 'side count');
-  const turn = orDefault(rotation, 0);
+  const r = asNumber(radius);
+  const turn = asNumber(rotation, 0);
   const { dashSize, gapSize } = asOptions(options);
   const points = [];
   for (let k = 0; k <= n; k++) {
     const a = turn + (k / n) * TWO_PI;
-    points.push(new Vector3(Math.cos(a) * radius, Math.sin(a) * radius, 0));
+    points.push(new Vector3(Math.cos(a) * r, Math.sin(a) * r, 0));
   }
   if (dashSize !== undefined && dashSize !== null && gapSize !== undefined && gapSize !== null) {
     return createDashedLine(points, color, 0.8, dashSize, gapSize);
@@ -27,10 +28,10 @@ export function createPolygonOutline(radius, sides, color, rotation, options) {
   return createSolidOutline(points, color, 0.8);
 }
 
-// The fill's corners, x and y by turns; none when one of them is not a finite number (a radius
-// or rotation stored as text), since such a fill covers nothing.
+// The fill's corners, x and y by turns; none when the radius or the turn is no finite number
+// (a text that spells none), since such a fill covers nothing. Numbers written as text were read
+// as numbers before; unary plus reads anything else as the arithmetic below would (true is 1).
 function fillCorners(radius, turn, m) {
-  // Unary plus reads them as the corner arithmetic below does ('1' is 1, 'wide' NaN).
   if (!Number.isFinite(+radius) || !Number.isFinite(+turn)) return [];
   const corners = [Math.cos(turn) * radius, Math.sin(turn) * radius];
   for (let k = 1; k < m; k++) {
@@ -51,8 +52,9 @@ function fillShape(corners) {
 }
 
 export function createPolygonShape(radius, sides, color, rotation, dashed, dashSize, gapSize, fillOpacity) {
-  const turn = orDefault(rotation, 0);
-  const outline = createPolygonOutline(radius, sides, color, turn, resolveDashOptions(dashed, dashSize, gapSize));
+  const r = asNumber(radius);
+  const turn = asNumber(rotation, 0);
+  const outline = createPolygonOutline(r, sides, color, turn, resolveDashOptions(dashed, dashSize, gapSize));
   const fill = orDefault(fillOpacity, 0);
   // Without a side count the outline is empty, and so is the fill.
   if (!(fill > 0) || sides === undefined || sides === null) return outline;
@@ -60,7 +62,7 @@ export function createPolygonShape(radius, sides, color, rotation, dashed, dashS
   const group = new Group();
   group.add(outline);
   // A regular polygon is convex: its fill is a fan (see fan-shape.js).
-  const corners = fillCorners(radius, turn, m);
+  const corners = fillCorners(r, turn, m);
   group.add(new Mesh(new ConvexShapeGeometry(corners, () => fillShape(corners)), createGlowMaterial(color, fill)));
   return group;
 }

@@ -33,23 +33,40 @@ export function makeSafeNodeName(node) {
   return giveName(node, uuid, type, hyphen === -1 || hyphen >= 8 ? uuid.slice(0, 8) : uuid.replace(/-/g, '').slice(0, 8));
 }
 
+// The name the naming gave a node before, when its uuid and type are still those it was given for.
+function heldName(node) {
+  const before = given.get(node);
+  return before !== undefined && before.uuid === String(node.uuid ?? '') && before.type === String(node.type ?? '') ? before.name : undefined;
+}
+
 // Names the nodes of a list as makeSafeNodeName does, apart: two nodes whose uuids begin alike
 // would share a name, and a clip binds both their tracks to the first of them (an invalid file,
-// and the second node standing still). A node whose name an earlier node of the list holds gets
-// its whole uuid, and a count past that, and keeps that name from then on.
-export function nameNodesApart(nodes) {
+// and the second node standing still). Clips baked before bind to the names given before, so
+// those stay; a node new to the naming whose name another node holds gets its whole uuid, and a
+// count past that, and keeps that name from then on. `kept`, when given and named, keeps its
+// name, which no other node of the list then takes.
+function nameNodesApart(nodes, kept = null) {
   const taken = new Map();
-  for (const node of nodes) {
-    let name = makeSafeNodeName(node);
-    if (taken.has(name) && taken.get(name) !== node) {
-      const uuid = String(node.uuid ?? '');
-      const type = String(node.type ?? '');
-      const whole = uuid.replace(/-/g, '');
-      let id = whole;
-      for (let count = 2; taken.has(`node_${safeType(type)}_${id}`); count += 1) id = `${whole}_${count}`;
-      name = giveName(node, uuid, type, id);
-    }
+  const claim = (node, name) => {
+    if (taken.has(name) && taken.get(name) !== node) return false;
     taken.set(name, node);
+    return true;
+  };
+  const newcomers = [];
+  for (const node of nodes) {
+    const held = node === kept && node.name ? node.name : heldName(node);
+    if (held !== undefined && claim(node, held)) node.name = held;
+    else newcomers.push(node);
+  }
+  for (const node of newcomers) {
+    const name = makeSafeNodeName(node);
+    if (claim(node, name)) continue;
+    const uuid = String(node.uuid ?? '');
+    const type = String(node.type ?? '');
+    const whole = uuid.replace(/-/g, '');
+    let id = whole;
+    for (let count = 2; taken.has(`node_${safeType(type)}_${id}`); count += 1) id = `${whole}_${count}`;
+    taken.set(giveName(node, uuid, type, id), node);
   }
 }
 
@@ -134,8 +151,11 @@ export function bakeAnimationDeep(root, duration, fps, clipName, pose, options =
 
   let nodes = options.recordable;
   if (!Array.isArray(nodes)) {
-    nodes = recordableNodes(root, windowsCompat, excluded);
+    // The nodes left out are named with the others all the same: tracks of their own, added
+    // after the bake, bind to them.
+    nodes = recordableNodes(root, windowsCompat);
     nameNodesApart(nodes);
+    if (excluded.size > 0) nodes = nodes.filter((node) => !excluded.has(node.uuid));
   }
   if (nodes.length === 0) return null;
   if (options.candidates instanceof Set) nodes = nodes.filter((node) => options.candidates.has(node));
@@ -163,10 +183,11 @@ export function bakeAnimationWindowsLegacy(root, duration = 2, fps = 20) {
   const n = stepCount(duration, fps);
   const step = 1 / fps;
 
-  if (!root.name) makeSafeNodeName(root);
   const nodes = [root];
   for (const child of root.children) if ((child.isMesh || child.isGroup) && !isDropTarget(child)) nodes.push(child);
-  nameNodesApart(nodes.slice(1));
+  // The root keeps a name it has; named or not, it is named in one pass with its children, so
+  // that none of them takes its name.
+  nameNodesApart(nodes, root);
   const remembered = nodes.map((node) => ({
     node,
     position: node.position.clone(),

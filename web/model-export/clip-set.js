@@ -87,11 +87,9 @@ function bakeDrawOn(exporter, root, d, fps, fullClip, onUndo) {
   }
   const length = prepared.effectiveDuration > 0 ? Math.max(prepared.effectiveDuration, d) : d;
   const excludeNodes = new Set();
-  for (const { obj } of prepared.segmentParamsList) {
-    if (!obj.name) makeSafeNodeName(obj);
-    // A preparation without the carrying pose steps its pieces itself: they are left out.
-    if (!prepared.carry) excludeNodes.add(obj.uuid);
-  }
+  // A preparation without the carrying pose steps its pieces itself: they are left out. The
+  // bake names them either way, in one pass with the nodes named before them.
+  if (!prepared.carry) for (const { obj } of prepared.segmentParamsList) excludeNodes.add(obj.uuid);
   const pose = prepared.carry ?? prepared.animate;
   let clip = exporter._bakeAnimationDeep(root, length, fps, 'DrawOn_Action', pose, { excludeNodes });
   // Whole items count too: their tracks make the clip worth writing.
