@@ -11,6 +11,8 @@ import {
   childElements,
   declarationsFor,
 } from './support/page-source.js';
+import { createTextDictionary } from '../../web/editor/text-dictionary.js';
+import { phrasePieces } from '../../web/editor/phrase-breaks.js';
 
 const html = readIndexHtml();
 const root = parseHtml(html);
@@ -129,6 +131,22 @@ test('the static texts are the Japanese ones', () => {
   ];
   for (const [id, text] of cases) {
     assert.equal(textOf(byId(root, id)).trim(), text, id);
+  }
+});
+
+test('the static Japanese texts the page script replaces are marked where they may break, as the script marks them', () => {
+  // Until the script runs, the first frame shows them: they break as they will afterwards.
+  const { ja } = createTextDictionary();
+  for (const [id, key] of [['library-empty', 'libraryEmpty'], ['overlay-desc', 'overlayDesc']]) {
+    const pieces = [''];
+    for (const child of byId(root, id).children) {
+      if (child.tag === 'wbr') pieces.push('');
+      else pieces[pieces.length - 1] += textOf(child);
+    }
+    assert.deepEqual(pieces.map((piece) => piece.trim()), phrasePieces(ja[key]), id);
+  }
+  for (const id of ['library-empty', 'overlay-desc']) {
+    assert.equal(declarationsFor(rules, `#${id}`)['word-break'], 'keep-all', id);
   }
 });
 

@@ -123,3 +123,24 @@ test('the dictionary cannot be changed after it is built', () => {
   }, TypeError);
   assert.equal(dictionary.ja.exportPng, 'PNGを書き出し');
 });
+
+test('a document too large to keep is met with advice that shortens its text: fewer layers, not fewer repeats', () => {
+  // A repeat is one count in the document, so removing repeats leaves its text as long; the
+  // library's text holds every entry, so the project file alone may still be written.
+  const { ja, en } = createTextDictionary();
+  const cases = [
+    ['autosaveDocumentFailed', []],
+    ['libraryDocumentFailed', [['プロジェクトファイルを書き出', 'export the project file']]],
+    ['projectExportFailed', []],
+  ];
+  for (const [key, more] of cases) {
+    for (const [language, text, layers, repeats] of [
+      ['ja', ja[key], 'レイヤーを減らして', /繰り返し|リピート/],
+      ['en', en[key], 'remove some layers', /repeat/i],
+    ]) {
+      assert.ok(text.toLowerCase().includes(layers.toLowerCase()), `${language}.${key}: ${text}`);
+      assert.doesNotMatch(text, repeats, `${language}.${key}`);
+      for (const advice of more) assert.ok(text.includes(advice[language === 'ja' ? 0 : 1]), `${language}.${key}: ${text}`);
+    }
+  }
+});

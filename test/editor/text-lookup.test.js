@@ -80,13 +80,26 @@ test('t works with a state alone, and in English before any state is handed over
   assert.equal(t('libraryTitle'), 'Library');
 });
 
+// Elements keep their text and, when set in pieces, the pieces between <wbr> marks.
 function fakeDocument(ids) {
-  const elements = new Map(ids.map((id) => [id, { id, textContent: 'static' }]));
-  return {
+  const doc = {
     title: 'ルミヴェクス',
-    elements,
-    getElementById: (id) => elements.get(id) ?? null,
+    createElement: (tag) => ({ tag }),
+    createTextNode: (data) => ({ data }),
+    getElementById: (id) => doc.elements.get(id) ?? null,
   };
+  const element = (id) => ({
+    id,
+    textContent: 'static',
+    pieces: null,
+    ownerDocument: doc,
+    replaceChildren(...nodes) {
+      this.pieces = nodes.filter((node) => node.tag !== 'wbr').map((node) => node.data);
+      this.textContent = this.pieces.join('');
+    },
+  });
+  doc.elements = new Map(ids.map((id) => [id, element(id)]));
+  return doc;
 }
 
 test('updateOverlayText sets the overlay texts, the page title and redraws the library', (context) => {
@@ -103,6 +116,7 @@ test('updateOverlayText sets the overlay texts, the page title and redraws the l
   updateOverlayText();
   assert.equal(doc.elements.get('overlay-title').textContent, 'ルミヴェクス NIVO');
   assert.equal(doc.elements.get('overlay-desc').textContent, '右側の操作で見た目を調整し、書き出せます。');
+  assert.deepEqual(doc.elements.get('overlay-desc').pieces, ['右側の操作で見た目を', '調整し、', '書き出せます。'], 'marked where it may break');
   assert.equal(doc.title, 'ルミヴェクス NIVO');
   assert.equal(libraryRenders, 1);
 
@@ -112,6 +126,18 @@ test('updateOverlayText sets the overlay texts, the page title and redraws the l
   assert.equal(doc.elements.get('overlay-desc').textContent, 'Use the controls on the right to customize and export.');
   assert.equal(doc.title, 'Lumivex NIVO');
   assert.equal(libraryRenders, 2);
+});
+
+test('updateOverlayText puts the notices\' texts in the language too', (context) => {
+  const previous = globalThis.document;
+  globalThis.document = fakeDocument([]);
+  context.after(() => {
+    globalThis.document = previous;
+  });
+  let noticeUpdates = 0;
+  setTextDependencies({ state: { language: 'en' }, updateNoticeText: () => noticeUpdates++ });
+  updateOverlayText();
+  assert.equal(noticeUpdates, 1);
 });
 
 test('updateOverlayText replaces a title that names a library entry by the application title', (context) => {

@@ -4,6 +4,7 @@
 import test, { before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { useEditorPage, fillStorage } from '../support/browser.js';
+import { createTextDictionary } from '../../web/editor/text-dictionary.js';
 
 const openEditor = useEditorPage({ before, after });
 
@@ -70,6 +71,27 @@ test('a storage that refuses every write tells from the start that nothing is ke
     },
   });
   assert.ok((await notice(page))?.text.includes('自動保存できません'));
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
+
+test('the notice follows a change of language, as every other text does', async () => {
+  const { ja, en } = createTextDictionary();
+  const page = await openEditor({
+    init: () => {
+      const setItem = Storage.prototype.setItem;
+      Storage.prototype.setItem = function refuseAutosave(key, value) {
+        if (key === 'lumivex-autosave-nivo') throw new DOMException('full', 'QuotaExceededError');
+        return setItem.call(this, key, value);
+      };
+    },
+  });
+  assert.equal((await notice(page))?.text, ja.autosaveFailed);
+  await page.click('#hdr-settings-btn');
+  await page.selectOption('#settings-modal-body select', 'en');
+  assert.equal((await notice(page))?.text, en.autosaveFailed);
+  await page.selectOption('#settings-modal-body select', 'ja');
+  assert.equal((await notice(page))?.text, ja.autosaveFailed);
   assert.deepEqual(page.errors, []);
   await page.context().close();
 });

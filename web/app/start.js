@@ -101,7 +101,8 @@ export function startApp(win = window) {
       clearSavedData,
     },
   });
-  setTextDependencies({ state, dictionary, renderLibraryPanel });
+  // The notice is made below, before anything updates the texts.
+  setTextDependencies({ state, dictionary, renderLibraryPanel, updateNoticeText: () => autosaveNotice.updateText() });
 
   const autosave = loadConfigFromStorage();
   if (autosave) state.config = normalizeConfigArcanixs(autosave);

@@ -1,9 +1,11 @@
 import { createTextDictionary, lookupText } from './text-dictionary.js';
+import { setPhraseText } from './phrase-breaks.js';
 
 // Record handed over once at start-up, read at every call:
 //   state               the application state; its `language` steers every lookup
 //   dictionary          the page's one text dictionary (an own instance is made when absent)
 //   renderLibraryPanel  redraws the library panel; absent while the page has no library
+//   updateNoticeText    puts a shown notice's text in the current language; may be absent
 let textDependencies = null;
 let ownDictionary = null;
 
@@ -23,13 +25,15 @@ export function t(key) {
   return lookupText(currentDictionary(), textDependencies?.state?.language, key);
 }
 
-// Puts the language-dependent texts of the static page in place.
+// Puts the language-dependent texts of the static page in place, and those of the notices.
 export function updateOverlayText() {
   const doc = globalThis.document;
   const title = doc.getElementById('overlay-title');
   if (title) title.textContent = t('overlayTitle');
   const desc = doc.getElementById('overlay-desc');
-  if (desc) desc.textContent = t('overlayDesc');
+  // Marked where it may break, as the panels' texts are: the overlay is narrow at the first size.
+  if (desc) setPhraseText(desc, t('overlayDesc'));
   doc.title = t('appTitle');
   textDependencies?.renderLibraryPanel?.();
+  textDependencies?.updateNoticeText?.();
 }

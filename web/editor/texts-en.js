@@ -228,12 +228,12 @@ export const EN_TEXTS = {
   autosaveFailed:
     "Autosave failed: the browser's storage is full or unavailable, so this work is not being saved. To keep it, export the project file (💾 Project › Export .json).",
   autosaveDocumentFailed:
-    'Autosave failed: this document is too large to be written as text, so this work is not being saved. Remove some layers or repeats to keep it.',
+    'Autosave failed: this document is too large to be written as text, so this work is not being saved. Remove some layers to keep it.',
   autosaveRestored: 'Autosave works again: your work is being saved.',
   librarySaveFailed:
     "Could not save to the library: the browser's storage is full or unavailable. The library is unchanged; export the project file to keep your work.",
   libraryDocumentFailed:
-    'Could not save to the library: this document is too large to be written as text. The library is unchanged; remove some layers or repeats, then save again.',
+    'Could not save to the library: this document is too large to be written as text. The library is unchanged; remove some layers, then save again, or export the project file instead.',
   projectExportFailed:
-    'Could not export the project file: this document is too large to be written as text. Remove some layers or repeats, then export again.',
+    'Could not export the project file: this document is too large to be written as text. Remove some layers, then export again.',
 };

@@ -28,6 +28,7 @@ export function createAutosaveNotice({ document, t }) {
   let failing = false;
   let element = null;
   let timer = null;
+  let shownKind = null;
 
   function noticeElement() {
     if (!element) {
@@ -47,6 +48,7 @@ export function createAutosaveNotice({ document, t }) {
     const win = document.defaultView;
     if (timer !== null) win.clearTimeout(timer);
     timer = null;
+    shownKind = kind;
     node.textContent = t(TEXT_KEYS[kind]);
     node.setAttribute('role', kind === 'restored' ? 'status' : 'alert');
     node.classList.toggle('restored', kind === 'restored');
@@ -69,6 +71,10 @@ export function createAutosaveNotice({ document, t }) {
       if (next.show === 'unwritable') console.warn('[Autosave] not kept: the document cannot be written as text', result?.error ?? '');
       if (next.show) show(next.show);
       return kept;
+    },
+    // After a change of language: the notice says the same in the language now current.
+    updateText() {
+      if (element && shownKind) element.textContent = t(TEXT_KEYS[shownKind]);
     },
   };
 }
