@@ -2,7 +2,7 @@
 //   node shell-e2e.mjs LAUNCHER CASE
 // Each case starts the program (with scripted dialogs and a page script where it needs them) in
 // a fresh user folder and checks what it wrote, answered and exited with.
-import { spawn, execFileSync } from 'node:child_process';
+import { spawn, spawnSync, execFileSync } from 'node:child_process';
 import { mkdtempSync, mkdirSync, writeFileSync, readFileSync, readdirSync, existsSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -98,6 +98,8 @@ function memoryLine(what, run) {
 }
 
 const home = mkdtempSync(join(tmpdir(), 'lumivex-e2e-'));
+// What a case answers that this machine cannot run (exit status 77, a skipped test to CTest).
+const skipped = Symbol('skipped');
 const runShell = (options) => runLauncher(launcher, home, options);
 
 // What WebKit alone spends in the shell's process on a POST of `size` bytes to the invoke
@@ -1130,9 +1132,9 @@ async function withShells(body) {
   }
 }
 
-cases['a-second-start-on-the-same-storage-opens-no-page-and-says-why'] = () => withShells(async (start) => {
-  // No session bus, as on the test machines: the storage's lock alone keeps the second copy out.
-  const env = { DBUS_SESSION_BUS_ADDRESS: `unix:path=${join(home, 'no-bus')}` };
+// A second copy on the same user folders is refused with its reason, in a dialog and on the error
+// output, and opens no page; the first keeps its library whole. `env` is the copies' own.
+const secondStartRefused = (env) => withShells(async (start) => {
   const saved = join(home, 'first-saved');
   const refused = join(home, 'second-ended');
   const first = start({
@@ -1185,32 +1187,15 @@ cases['a-second-start-on-the-same-storage-opens-no-page-and-says-why'] = () => w
   assert.deepEqual(restarted.result, names.result);
 });
 
-cases['a-second-start-with-a-session-bus-brings-the-first-window-forward'] = () => withShells(async (start) => {
+// Without a session bus, as on the test machines, and on one of its own (dbus-run-session), as on
+// a desktop: the storage's lock alone decides, the same with either.
+cases['a-second-start-on-the-same-storage-opens-no-page-and-says-why'] = () =>
+  secondStartRefused({ DBUS_SESSION_BUS_ADDRESS: `unix:path=${join(home, 'no-bus')}` });
+
+cases['a-second-start-with-a-session-bus-exits-101-with-its-reason'] = () => {
   assert.ok(process.env.DBUS_SESSION_BUS_ADDRESS, 'the case runs on a session bus of its own (dbus-run-session)');
-  const covered = join(home, 'covered');
-  const first = start({
-    name: 'first',
-    files: {
-      script: `${settle}${until}${windowDriver('bus')}
-        const focused = () => document.hasFocus();
-        const atStart = await until(focused, 20000);
-        await drive({ cover: true });
-        const coveredUp = await until(() => !focused(), 20000);
-        await settle('save_text_file', { path: ${JSON.stringify(covered)}, content: 'covered' });
-        const forward = await until(focused, 150000);
-        return { atStart, covered: coveredUp, forward };`,
-    },
-  });
-  await waitFor(() => existsSync(covered) || first.lines().some((line) => 'scriptError' in line));
-  assert.ok(existsSync(covered), `the first copy did not get covered: ${JSON.stringify(first.lines())}`);
-  const second = start({ name: 'second', files: { script: 'return "a second page ran";' } });
-  const secondEnd = await second.exited;
-  const firstEnd = await first.exited;
-  assert.equal(secondEnd.status, 0, secondEnd.stderr);
-  assert.deepEqual(second.lines().filter((line) => !('startupThread' in line)), []);
-  assert.equal(firstEnd.status, 0, firstEnd.stderr);
-  assert.deepEqual(first.lines().find((line) => 'result' in line)?.result, { atStart: true, covered: true, forward: true });
-});
+  return secondStartRefused({});
+};
 
 cases['the-window-at-its-smallest-keeps-every-row-button-and-value-box-in-reach'] = () => {
   const run = checked(runShell({
@@ -1321,6 +1306,41 @@ cases['a-killed-web-process-loads-the-page-again-with-the-autosaved-document'] =
   assert.deepEqual(after.reloadResult, { config: before.result.config, circle: true });
 });
 
+// The page's storage notice where the user data folder cannot be written: here a read-only bind
+// mount of it in a mount namespace of the program's own, which binds root as a folder's mode
+// would bind a user.
+cases['a-storage-folder-that-cannot-be-written-shows-the-storage-notice'] = async () => {
+  const folder = join(home, 'data', 'lumivex-nivo');
+  mkdirSync(folder, { recursive: true });
+  const readOnly = ['unshare', '--mount', '--propagation', 'private', 'sh', '-c',
+    'mount --bind "$0" "$0" && mount -o remount,bind,ro "$0" "$0" && exec "$@"', folder];
+  const probe = spawnSync(readOnly[0], [...readOnly.slice(1), 'true']);
+  if (probe.status !== 0) {
+    console.log(`no read-only mount can be made here: ${String(probe.stderr).trim()}`);
+    return skipped;
+  }
+  const { JA_TEXTS } = await import('../../web/editor/texts-ja.js');
+  const run = checked(runShell({
+    wrapper: readOnly,
+    script: `${startedEditor}${until}
+      const notice = () => document.querySelector('.storage-notice');
+      await until(() => notice() && !notice().hidden, 20000);
+      let refused = null;
+      try {
+        localStorage.setItem('probe', '1');
+      } catch (error) {
+        refused = error.name;
+      }
+      return { shown: Boolean(notice() && !notice().hidden), role: notice()?.getAttribute('role'),
+               text: notice()?.textContent, refused };`,
+  }));
+  const { text, ...rest } = run.result;
+  assert.deepEqual(rest, { shown: true, role: 'alert', refused: 'QuotaExceededError' });
+  assert.equal(text.replace(/\u200b/g, ''), JA_TEXTS.autosaveFailed);
+  assert.match(run.stderr, new RegExp(`nothing the page stores is kept: cannot write into the storage folder ${folder}: Read-only file system`));
+  assert.deepEqual(readdirSync(folder), []);
+};
+
 // The web content processes below `root` (not the network one), from a `ps -eo pid=,ppid=,args=`.
 function webProcessIds(table, root) {
   const rows = table.split('\n').map((line) => line.trim().match(/^(\d+)\s+(\d+)\s+(.*)$/)).filter(Boolean)
@@ -1344,14 +1364,18 @@ if (!body) {
   process.exit(2);
 }
 try {
-  await body();
-  console.log(`ok ${caseName}`);
+  if ((await body()) === skipped) {
+    console.log(`skipped ${caseName}`);
+    process.exitCode = 77;
+  } else {
+    console.log(`ok ${caseName}`);
+  }
 } catch (error) {
   console.error(error);
   process.exitCode = 1;
 } finally {
   // Web processes can still be finishing their cache writes after the program has ended.
-  if (!process.exitCode && existsSync(home)) {
+  if (process.exitCode !== 1 && existsSync(home)) {
     try {
       rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
     } catch {
