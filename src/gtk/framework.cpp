@@ -131,8 +131,6 @@ Result<int> run_application(AppBuilder builder, const AppContext& context) {
   GtkWindow* window = create_app_window(*config, context.windowIcon);
   bridge.caller.window = window;
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(web.view.get()));
-  gtk_widget_set_size_request(GTK_WIDGET(web.view.get()), kMinimumContentWidth,
-                              kMinimumContentHeight);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
 
   LoadWatch watch{std::move(builder.page_loaded), window, false};

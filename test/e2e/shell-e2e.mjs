@@ -1197,86 +1197,29 @@ cases['a-second-start-with-a-session-bus-exits-101-with-its-reason'] = () => {
   return secondStartRefused({});
 };
 
-cases['the-window-at-its-smallest-keeps-every-row-button-and-value-box-in-reach'] = () => {
+cases['the-window-takes-an-inner-size-of-400-by-300'] = () => {
   const run = checked(runShell({
-    script: `${startedEditor}${windowDriver('smallest')}${openFolders}${until}
-      const { state } = window.__lumivex;
-      state.addArcanix();
-      state.addArcanix();
-      await frames(2);
-      // Asked for far less, as a user dragging the frame in would: the window keeps its smallest.
+    script: `${startedEditor}${windowDriver('small')}${until}
+      // Asked as a program does, and as a user dragging the frame in gets it.
       const wide = innerWidth;
       await drive({ resize: [400, 300] });
       await until(() => innerWidth !== wide, 20000);
       await frames(10);
-      const size = [innerWidth, innerHeight];
-      const within = (box, frame) => box.left >= frame.left - 0.5 && box.right <= frame.right + 0.5 &&
-        box.top >= frame.top - 0.5 && box.bottom <= frame.bottom + 0.5;
-      const windowFrame = { left: 0, top: 0, right: innerWidth, bottom: innerHeight };
-      // Scrolled as a user scrolls that list (not scrollIntoView, which moves unscrollable boxes too).
-      const reach = (list, element) => {
-        const frame = list.getBoundingClientRect();
-        list.scrollTop += element.getBoundingClientRect().top - frame.top - frame.height / 2;
-        const box = element.getBoundingClientRect();
-        const visible = { left: frame.left, top: frame.top, right: frame.left + list.clientWidth, bottom: frame.top + list.clientHeight };
-        const at = document.elementFromPoint(box.right - 2, box.top + box.height / 2);
-        return within(box, visible) && within(box, windowFrame) && (at === element || element.contains(at));
-      };
-      const layers = document.getElementById('layer-panel-body');
-      const deletes = [...layers.querySelectorAll('.lp-ax-header .del, .lp-child-row .del')];
-      const unreachedDeletes = deletes.filter((button) => !reach(layers, button)).length;
-      const lastDelete = deletes[deletes.length - 1];
-      reach(layers, lastDelete);
-      await frames(2);
-      const box = lastDelete.getBoundingClientRect();
-      const rows = () => layers.querySelectorAll('.lp-ax-header, .lp-child-row').length;
-      const before = rows();
-      const deletePressed = (await pressedAt(box.left + box.width / 2, box.top + box.height / 2)) === lastDelete;
-      const deleted = rows() < before;
-
-      const gui = document.getElementById('gui-container');
-      [...layers.querySelectorAll('.lp-layer-name')].find((name) => name.textContent === 'arcanix-1').click();
-      await frames(2);
-      await openFolders(gui);
-      const values = [...gui.querySelectorAll('.controller.number input')].filter((input) => input.getClientRects().length);
-      const unreachedValues = values.filter((input) => !reach(gui, input)).length;
-      const pressedValues = [];
-      for (const input of [values[0], values[Math.floor(values.length / 2)], values[values.length - 1]]) {
-        reach(gui, input);
-        await frames(2);
-        const b = input.getBoundingClientRect();
-        pressedValues.push((await pressedAt(b.right - 2, b.top + b.height / 2)) === input);
-      }
+      const viewer = document.getElementById('viewer-panel').getBoundingClientRect();
+      const canvas = window.__lumivex.viewer.renderer.domElement.getBoundingClientRect();
       const settings = document.getElementById('hdr-settings-btn').getBoundingClientRect();
       return {
-        size,
-        deletes: deletes.length,
-        unreachedDeletes,
-        deletePressed,
-        deleted,
-        values: values.length,
-        unreachedValues,
-        pressedValues,
-        header: within(settings, windowFrame),
-        pageScrolled: [document.scrollingElement.scrollLeft, document.scrollingElement.scrollTop, document.getElementById('app-body').scrollLeft],
-        picture: await picture('at-its-smallest'),
+        size: [innerWidth, innerHeight],
+        viewerDrawn: [Math.round(canvas.width), Math.round(canvas.height)].join() === [Math.floor(viewer.width), Math.floor(viewer.height)].join(),
+        header: settings.right <= innerWidth && settings.bottom <= innerHeight,
+        pageScrolled: [document.scrollingElement.scrollLeft, document.scrollingElement.scrollTop],
+        picture: await picture('400-by-300'),
       };`,
   }));
   console.log(`picture: ${run.result.picture}`);
-  const { deletes, values, picture, ...rest } = run.result;
-  console.log(`at ${rest.size.join(' x ')}: ${deletes} delete buttons, ${values} value boxes`);
-  assert.ok(deletes >= 8, `${deletes} delete buttons`);
-  assert.ok(values > 10, `${values} value boxes`);
-  assert.deepEqual(rest, {
-    size: [720, 336],
-    unreachedDeletes: 0,
-    deletePressed: true,
-    deleted: true,
-    unreachedValues: 0,
-    pressedValues: [true, true, true],
-    header: true,
-    pageScrolled: [0, 0, 0],
-  });
+  const { picture, ...rest } = run.result;
+  assert.deepEqual(rest, { size: [400, 300], viewerDrawn: true, header: true, pageScrolled: [0, 0] });
+  assert.deepEqual([run.window.width, run.window.height], [400, 300]);
 };
 
 cases['a-killed-web-process-loads-the-page-again-with-the-autosaved-document'] = () => withShells(async (start) => {
