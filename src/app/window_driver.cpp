@@ -124,17 +124,6 @@ std::string point_at(GtkWindow* window, const nlohmann::json& points, bool press
   return {};
 }
 
-// Another top-level window, shown over the program's and given the focus, as a user's other
-// program would be. It stays until the process ends.
-std::string cover_window() {
-  GtkWidget* cover = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  gtk_window_set_title(GTK_WINDOW(cover), "cover");
-  gtk_window_set_default_size(GTK_WINDOW(cover), 200, 200);
-  gtk_widget_show_all(cover);
-  gtk_window_present(GTK_WINDOW(cover));
-  return {};
-}
-
 gboolean on_request(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                     gpointer data) {
   auto* request =
@@ -150,8 +139,6 @@ gboolean on_request(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
       const nlohmann::json& size = message.at("resize");
       gtk_window_resize(request->window, size.at(0).get<int>(), size.at(1).get<int>());
       answer(request, {});
-    } else if (message.contains("cover")) {
-      answer(request, cover_window());
     } else if (message.contains("picture")) {
       request->path = message.at("picture").get<std::string>();
       request->clock = gtk_widget_get_frame_clock(GTK_WIDGET(request->window));

@@ -14,7 +14,6 @@ namespace lumivex {
 //   {move: [[x, y], ...]}  the same without pressing: the pointer rests on the last point
 //   {resize: [w, h]}       asks for that inner size, as a program does (GTK keeps it to the sizes
 //                          the window accepts); the page sees its resize events follow
-//   {cover: true}          shows another top-level window over the program's and focuses it
 // Each answer is a rejection whose text is "done", or what failed. Messages posted to
 // `e2eDiscard` are answered at once ("discarded") without being read.
 void install_window_driver(WebKitWebView* view, GtkWindow* window);

@@ -1,12 +1,7 @@
 #include "core/native_commands.h"
 
-#include <glib.h>
-
 #include <algorithm>
 #include <exception>
-#include <memory>
-#include <system_error>
-#include <thread>
 #include <type_traits>
 
 #include "core/command_args.h"
@@ -100,48 +95,6 @@ void answer(CommandCall& call, Result<nlohmann::json> result) {
   }
 }
 
-struct ContextUnref {
-  void operator()(GMainContext* context) const { g_main_context_unref(context); }
-};
-
-// A read under way on a thread of its own, and the main loop its answer goes back to.
-struct ApartRead {
-  CommandCall call;
-  std::string path;
-  std::unique_ptr<GMainContext, ContextUnref> context;
-  Result<nlohmann::json> text = Error{"read failed: the read did not end"};
-};
-
-gboolean deliver(gpointer data) {
-  std::unique_ptr<ApartRead> read(static_cast<ApartRead*>(data));
-  answer(read->call, std::move(read->text));
-  return G_SOURCE_REMOVE;
-}
-
-// A file is read and checked away from the caller's thread, which goes on drawing the window;
-// the answer comes back on the caller's main loop. Where no thread can be started it is read here.
-void read_apart(CommandCall& call, std::string path) {
-  auto read = std::make_unique<ApartRead>(
-      ApartRead{std::move(call), std::move(path),
-                std::unique_ptr<GMainContext, ContextUnref>(g_main_context_ref_thread_default())});
-  try {
-    std::thread([read = read.get()] {
-      try {
-        read->text = read_text(read->path);
-      } catch (const std::exception& e) {
-        read->text = Error{std::string("read failed: ") + e.what()};
-      }
-      GSource* idle = g_idle_source_new();
-      g_source_set_callback(idle, deliver, read, nullptr);
-      g_source_attach(idle, read->context.get());
-      g_source_unref(idle);
-    }).detach();
-    read.release();
-  } catch (const std::system_error&) {
-    answer(read->call, read_text(read->path));
-  }
-}
-
 }  // namespace
 
 Status save_bytes_to_path(const std::string& path, std::span<const std::uint8_t> bytes) {
@@ -159,8 +112,6 @@ bool handle_native_command(CommandCall& call, ChunkedSaves& saves) {
     auto decoded = decode_file_command(call.command, std::move(call.args));
     if (!decoded) {
       answer(call, Error{decoded.error()});
-    } else if (auto* read = std::get_if<ReadTextFileArgs>(&decoded.value())) {
-      read_apart(call, std::move(read->path));
     } else {
       answer(call, run(decoded.value(), saves));
     }

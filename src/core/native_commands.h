@@ -36,9 +36,8 @@ struct ChunkedSaves {
 
 // Answers the four file commands (save_text_file, save_binary_file, write_binary_file_chunk,
 // read_text_file) and returns true; returns false at once for any other name, leaving the call
-// unanswered for the caller to report as unknown. The writing commands are answered before this
-// returns; read_text_file reads on a thread of its own and is answered later, from the main loop
-// of the calling thread (its thread-default GLib context), which must go on running.
+// unanswered for the caller to report as unknown. Every command runs and is answered on the
+// calling thread before this returns.
 bool handle_native_command(CommandCall& call, ChunkedSaves& saves);
 
 // The whole-file write shared by save_text_file and save_binary_file. The bytes go to a temporary

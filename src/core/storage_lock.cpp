@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <glib.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,25 +20,87 @@ namespace {
 
 std::string os_error(int err) { return std::strerror(err); }
 
-// Open-file-description locks: released when the last descriptor of the open file closes, never
-// shared with the web processes (the descriptor is close-on-exec), and they conflict between two
-// opens in one process as between two processes.
-struct flock whole_file(short type) {
-  struct flock lock {};
-  lock.l_type = type;
-  lock.l_whence = SEEK_SET;
-  lock.l_start = 0;
-  lock.l_len = 0;
-  return lock;
+// A descriptor closed when it goes out of scope, unless released.
+class Fd {
+ public:
+  explicit Fd(int fd = -1) : fd_(fd) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() { reset(); }
+  int get() const { return fd_; }
+  int release() { return std::exchange(fd_, -1); }
+  void reset(int fd = -1) {
+    if (fd_ >= 0) close(fd_);
+    fd_ = fd;
+  }
+
+ private:
+  int fd_;
+};
+
+// One of the two locks: held, held by another, or neither and why.
+struct Taken {
+  Fd fd;
+  bool in_use = false;
+  std::string why;
+};
+
+// flock on the folder itself: belongs to the open file description, so it conflicts between two
+// opens in one process as between two processes; the descriptor is close-on-exec, so the web
+// processes never share it. A directory opens only for reading, which a network file system that
+// emulates flock with byte-range locks refuses an exclusive lock on.
+void lock_folder(const std::string& folder, Taken& taken) {
+  taken.fd.reset(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (taken.fd.get() < 0) {
+    taken.why = os_error(errno);
+    return;
+  }
+  if (flock(taken.fd.get(), LOCK_EX | LOCK_NB) != 0) {
+    const int err = errno;
+    taken.fd.reset();
+    taken.in_use = err == EWOULDBLOCK;
+    taken.why = os_error(err);
+  }
 }
 
-long read_holder(int fd) {
+// An open-file-description lock on the lock file, with the same ownership as the folder's.
+void lock_file(const std::string& path, Taken& taken) {
+  taken.fd.reset(open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK,
+                      S_IRUSR | S_IWUSR));
+  if (taken.fd.get() < 0) {
+    taken.why = errno == ELOOP ? "it is a symbolic link" : os_error(errno);
+    return;
+  }
+  struct stat info {};
+  if (fstat(taken.fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    taken.fd.reset();
+    taken.why = "it is not a regular file";
+    return;
+  }
+  struct flock request {};
+  request.l_type = F_WRLCK;
+  request.l_whence = SEEK_SET;
+  if (fcntl(taken.fd.get(), F_OFD_SETLK, &request) != 0) {
+    const int err = errno;
+    taken.fd.reset();
+    taken.in_use = err == EAGAIN || err == EACCES;
+    taken.why = os_error(err);
+  }
+}
+
+// The id a running holder wrote; -1 when there is none, or it names no running process (a
+// holder that could not write its own leaves an older one in place).
+long read_holder(const std::string& path) {
+  Fd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+  struct stat info {};
+  if (fd.get() < 0 || fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return -1;
   char text[32] = {};
-  const ssize_t got = pread(fd, text, sizeof text - 1, 0);
+  const ssize_t got = pread(fd.get(), text, sizeof text - 1, 0);
   if (got <= 0) return -1;
   char* end = nullptr;
   const long pid = std::strtol(text, &end, 10);
-  return end != text && pid > 0 ? pid : -1;
+  if (end == text || pid <= 0) return -1;
+  return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM ? pid : -1;
 }
 
 void write_holder(int fd) {
@@ -49,18 +113,24 @@ void write_holder(int fd) {
 
 }  // namespace
 
-StorageLock::StorageLock(StorageLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+StorageLock::StorageLock(StorageLock&& other) noexcept
+    : folder_fd_(std::exchange(other.folder_fd_, -1)),
+      file_fd_(std::exchange(other.file_fd_, -1)) {}
 
 StorageLock& StorageLock::operator=(StorageLock&& other) noexcept {
   if (this != &other) {
-    if (fd_ >= 0) close(fd_);
-    fd_ = std::exchange(other.fd_, -1);
+    release();
+    folder_fd_ = std::exchange(other.folder_fd_, -1);
+    file_fd_ = std::exchange(other.file_fd_, -1);
   }
   return *this;
 }
 
-StorageLock::~StorageLock() {
-  if (fd_ >= 0) close(fd_);
+StorageLock::~StorageLock() { release(); }
+
+void StorageLock::release() {
+  if (folder_fd_ >= 0) close(std::exchange(folder_fd_, -1));
+  if (file_fd_ >= 0) close(std::exchange(file_fd_, -1));
 }
 
 StorageLockAttempt lock_storage(const std::string& folder) {
@@ -68,28 +138,36 @@ StorageLockAttempt lock_storage(const std::string& folder) {
     return Error{"cannot create the storage folder " + folder + ": " + os_error(errno)};
   }
   const std::string path = (std::filesystem::path(folder) / kStorageLockName).string();
-  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
-  if (fd < 0) return Error{"cannot open the lock file " + path + ": " + os_error(errno)};
-  StorageLock lock(fd);
-  struct flock request = whole_file(F_WRLCK);
-  if (fcntl(fd, F_OFD_SETLK, &request) != 0) {
-    const int err = errno;
-    if (err == EAGAIN || err == EACCES) return StorageInUse{read_holder(fd)};
-    return Error{"cannot lock " + path + ": " + os_error(err)};
+  Taken on_folder;
+  lock_folder(folder, on_folder);
+  if (on_folder.in_use) return StorageInUse{read_holder(path)};
+  // Taken as well where the folder's is held: an editor whose folder lock failed holds only this.
+  Taken on_file;
+  lock_file(path, on_file);
+  if (on_file.in_use) return StorageInUse{read_holder(path)};
+  if (on_folder.fd.get() < 0 && on_file.fd.get() < 0) {
+    return Error{"cannot lock the storage folder " + folder + " (" + on_folder.why +
+                 ") nor its lock file " + path + " (" + on_file.why + ")"};
   }
-  write_holder(fd);
-  return lock;
+  if (on_file.fd.get() >= 0) write_holder(on_file.fd.get());
+  return StorageLock(on_folder.fd.release(), on_file.fd.release());
 }
 
-std::string storage_application_id(std::string_view application_id, std::string_view folder,
-                                   std::string_view default_folder) {
-  if (folder == default_folder) return std::string(application_id);
-  gchar* digest = g_compute_checksum_for_data(
-      G_CHECKSUM_SHA256, reinterpret_cast<const guchar*>(folder.data()), folder.size());
-  // An element may not start with a digit.
-  std::string id = std::string(application_id) + ".s" + std::string(digest, 16);
-  g_free(digest);
-  return id;
+std::optional<std::string> storage_unwritable(const std::string& folder) {
+  if (faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0) return std::nullopt;
+  return "cannot write into the storage folder " + folder + ": " + os_error(errno);
+}
+
+StorageClaimAttempt claim_storage(const std::string& folder) {
+  StorageLockAttempt attempt = lock_storage(folder);
+  if (auto* in_use = std::get_if<StorageInUse>(&attempt)) return *in_use;
+  std::optional<std::string> unkept = storage_unwritable(folder);
+  if (auto* lock = std::get_if<StorageLock>(&attempt)) {
+    return StorageClaim{std::move(*lock), std::move(unkept)};
+  }
+  // Unlocked, a second copy could run beside this one and one's saves would undo the other's.
+  if (!unkept) return std::get<Error>(std::move(attempt));
+  return StorageClaim{std::nullopt, std::move(unkept)};
 }
 
 }  // namespace lumivex

@@ -1,21 +1,22 @@
 #pragma once
 
+#include <optional>
 #include <string>
-#include <string_view>
 #include <variant>
 
 #include "core/result.h"
 
 namespace lumivex {
 
-// The lock file inside a storage folder.
+// The file inside a storage folder that names the editor holding it, and is locked too.
 inline constexpr const char* kStorageLockName = "editor.lock";
 
-// An exclusive lock on a storage folder, held while the object lives. The kernel drops it with
-// the last descriptor, so an editor that crashed or was killed leaves no stale lock behind.
+// An exclusive lock on a storage folder, held while the object lives: on the folder itself, and
+// on its lock file where that can be had. The kernel drops both with the last descriptor, so an
+// editor that crashed or was killed leaves no stale lock behind.
 class StorageLock {
  public:
-  explicit StorageLock(int fd) : fd_(fd) {}
+  StorageLock(int folder_fd, int file_fd) : folder_fd_(folder_fd), file_fd_(file_fd) {}
   StorageLock(StorageLock&& other) noexcept;
   StorageLock& operator=(StorageLock&& other) noexcept;
   StorageLock(const StorageLock&) = delete;
@@ -23,7 +24,10 @@ class StorageLock {
   ~StorageLock();
 
  private:
-  int fd_ = -1;
+  void release();
+
+  int folder_fd_ = -1;
+  int file_fd_ = -1;
 };
 
 // Another editor holds the lock; `holder` is its process id as it wrote it, or -1.
@@ -34,16 +38,28 @@ struct StorageInUse {
 // The lock, the news that another editor has it, or why no lock could be taken.
 using StorageLockAttempt = std::variant<StorageLock, StorageInUse, Error>;
 
-// Creates `folder` (mode 0700) when missing and takes the lock of its lock file without waiting,
-// then writes this process's id into it. A lock taken earlier in this same process counts as
-// held by another: the lock belongs to one open file, not to the process.
+// Creates `folder` (mode 0700) when missing and locks it without waiting, then writes this
+// process's id into its lock file. Two locks are tried: one on the folder, which nothing inside
+// it can spoil, and one on the lock file, which works where the folder's cannot (a network file
+// system); either held by another means the storage is in use. A lock taken earlier in this same
+// process counts as held by another: the lock belongs to one open file, not to the process.
 StorageLockAttempt lock_storage(const std::string& folder);
 
-// The application's name on the session bus for one storage folder, so that a second start on
-// the same storage finds the first and one on another storage does not: the configured id for
-// the default folder (desktops match windows to their menu entry by it), and that id with a mark
-// made from the folder's path for any other.
-std::string storage_application_id(std::string_view application_id, std::string_view folder,
-                                   std::string_view default_folder);
+// Nothing when this process may create and replace files in `folder`, else why not.
+std::optional<std::string> storage_unwritable(const std::string& folder);
+
+// What a start on a storage folder may do: run with the lock, or on a storage that keeps
+// nothing written to it without one, since no copy there loses anything to another.
+struct StorageClaim {
+  std::optional<StorageLock> lock;
+  // Why nothing written to the storage is kept; none where it can be written.
+  std::optional<std::string> unkept;
+};
+
+// A start may run (the claim), must not because another editor has the storage, or must not
+// because the storage can be written but not locked (the error says why).
+using StorageClaimAttempt = std::variant<StorageClaim, StorageInUse, Error>;
+
+StorageClaimAttempt claim_storage(const std::string& folder);
 
 }  // namespace lumivex

@@ -9,7 +9,7 @@
 #include "gtk/app_window.h"
 #include "gtk/bridge_script.h"
 #include "gtk/message_bridge.h"
-#include "gtk/single_instance.h"
+#include "gtk/storage_guard.h"
 #include "gtk/web_stack.h"
 #include "gtk/window_service.h"
 
@@ -66,27 +66,6 @@ void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationR
   webkit_web_view_load_uri(view, recovery->address.c_str());
 }
 
-// The window is shown at the first activation; every later one (another start on the same
-// storage) brings it forward.
-struct Presentation {
-  GtkWindow* window = nullptr;
-  bool visible = true;
-  bool focus = true;
-  bool shown = false;
-};
-
-void on_activate(GApplication*, gpointer data) {
-  auto* presentation = static_cast<Presentation*>(data);
-  if (presentation->shown) {
-    gtk_window_present(presentation->window);
-    return;
-  }
-  presentation->shown = true;
-  if (!presentation->visible) return;
-  gtk_widget_show_all(GTK_WIDGET(presentation->window));
-  if (presentation->focus) gtk_window_present(presentation->window);
-}
-
 void wait_for_notice(const NoticeHook& notice, const std::string& title, const std::string& text) {
   GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
   bool closed = false;
@@ -125,29 +104,22 @@ Result<int> run_application(AppBuilder builder, const AppContext& context) {
   }
 
   const std::string data_folder = user_data_folder(context.config.applicationName);
-  GObjectPtr<GtkApplication> application =
-      register_storage_application(context.config.applicationId, data_folder);
-  if (!application) return Error{"invalid application id " + context.config.applicationId};
-  // Another start on this storage is on the bus: running this one activates that one, and ends.
-  if (g_application_get_is_remote(G_APPLICATION(application.get()))) {
-    return g_application_run(G_APPLICATION(application.get()), 0, nullptr);
-  }
-  StorageLockAttempt lock = lock_storage(data_folder);
-  if (const auto* in_use = std::get_if<StorageInUse>(&lock)) {
-    const std::string text = storage_in_use_text(config->title, data_folder, in_use->holder);
+  StorageClaimAttempt claim = claim_storage(data_folder);
+  if (!std::holds_alternative<StorageClaim>(claim)) {
+    const std::string text = storage_refusal_text(config->title, data_folder, claim);
     if (builder.notice) wait_for_notice(builder.notice, config->title, text);
     return Error{text};
   }
-  // A storage that cannot even hold a lock file keeps nothing either: nothing to lose to a copy.
-  if (const auto* error = std::get_if<Error>(&lock)) {
-    g_warning("the storage is not locked: %s", error->message.c_str());
-  }
+  // Held until the event loop has ended.
+  const StorageClaim storage = std::get<StorageClaim>(std::move(claim));
+  if (storage.unkept) g_warning("nothing the page stores is kept: %s", storage.unkept->c_str());
 
   std::string invoke_token = new_invoke_token();
   std::vector<std::string> scripts{bridge_script(config->label, invoke_token)};
   for (const Service& service : builder.services) {
     if (!service.page_hook.empty()) scripts.push_back(service.page_hook);
   }
+  if (storage.unkept) scripts.push_back(unkept_storage_script(*storage.unkept));
   MessageBridge bridge{
       CommandRouter{&context.permissions, &builder.services, builder.command_handler},
       CallerWindow{config->label, nullptr},
@@ -159,10 +131,7 @@ Result<int> run_application(AppBuilder builder, const AppContext& context) {
   GtkWindow* window = create_app_window(*config, context.windowIcon);
   bridge.caller.window = window;
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(web.view.get()));
-  gtk_widget_set_size_request(GTK_WIDGET(web.view.get()), kMinimumContentWidth,
-                              kMinimumContentHeight);
-  // The application ends when its window is closed.
-  gtk_window_set_application(window, application.get());
+  g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
 
   LoadWatch watch{std::move(builder.page_loaded), window, false};
   if (watch.hook) {
@@ -173,13 +142,15 @@ Result<int> run_application(AppBuilder builder, const AppContext& context) {
   g_signal_connect(web.view.get(), "web-process-terminated", G_CALLBACK(on_web_process_terminated),
                    &recovery);
   webkit_web_view_load_uri(web.view.get(), recovery.address.c_str());
-  Presentation presentation{window, config->visible, config->focus, false};
-  g_signal_connect(application.get(), "activate", G_CALLBACK(on_activate), &presentation);
-  const int status = g_application_run(G_APPLICATION(application.get()), 0, nullptr);
+  if (config->visible) {
+    gtk_widget_show_all(GTK_WIDGET(window));
+    if (config->focus) gtk_window_present(window);
+  }
+  gtk_main();
   // The view outlives these records: nothing of its ending may reach them.
   g_signal_handlers_disconnect_by_data(web.view.get(), &recovery);
   g_signal_handlers_disconnect_by_data(web.view.get(), &watch);
-  return status;
+  return 0;
 }
 
 }  // namespace lumivex::gtk

@@ -50,7 +50,8 @@ struct AppBuilder {
   CommandHandler command_handler;
   SetupHook setup;
   PageLoadedHook page_loaded;
-  // Says why a start is refused (another editor has the storage); none writes only the error.
+  // Says why a start is refused (another editor has the storage, or it cannot be locked); none
+  // writes only the error.
   NoticeHook notice;
 };
 
@@ -59,9 +60,8 @@ AppBuilder default_app_builder();
 
 // Creates the configured window, serves the page from the context's assets and runs the event
 // loop on this thread until the window is closed. Answers the exit code or why it cannot run.
-// One editor per storage: a start that finds another on the session bus with the same storage
-// brings that one's window forward and answers 0; one that finds the storage locked by another
-// (no bus, or not on it) shows the notice and answers why.
+// One editor per storage: a start that finds the storage locked by another, or cannot lock a
+// storage it could write, shows the notice and answers why.
 Result<int> run_application(AppBuilder builder, const AppContext& context);
 
 }  // namespace lumivex::gtk

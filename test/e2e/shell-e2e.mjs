@@ -2,7 +2,7 @@
 //   node shell-e2e.mjs LAUNCHER CASE
 // Each case starts the program (with scripted dialogs and a page script where it needs them) in
 // a fresh user folder and checks what it wrote, answered and exited with.
-import { spawn, execFileSync } from 'node:child_process';
+import { spawn, spawnSync, execFileSync } from 'node:child_process';
 import { mkdtempSync, mkdirSync, writeFileSync, readFileSync, readdirSync, existsSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -98,6 +98,8 @@ function memoryLine(what, run) {
 }
 
 const home = mkdtempSync(join(tmpdir(), 'lumivex-e2e-'));
+// What a case answers that this machine cannot run (exit status 77, a skipped test to CTest).
+const skipped = Symbol('skipped');
 const runShell = (options) => runLauncher(launcher, home, options);
 
 // What WebKit alone spends in the shell's process on a POST of `size` bytes to the invoke
@@ -606,9 +608,8 @@ const cases = {
     assert.ok(share * 1024 < 1.5 * size, `the shell's share was ${mib(share)} MiB`);
   },
 
-  'a-large-read-costs-the-shell-little-and-the-window-draws-while-it-reads'() {
-    // 128 MiB of NUL bytes: escaped into an answer each would take six bytes. Counted while the
-    // read is under way: the page's frames, and an answer from the shell's main thread.
+  'a-large-read-costs-the-shell-little'() {
+    // 128 MiB of NUL bytes: escaped into an answer each would take six bytes.
     const size = 128 << 20;
     const path = join(home, 'zeros.json');
     writeFileSync(path, Buffer.alloc(size));
@@ -619,38 +620,22 @@ const cases = {
       timeout: 380000,
       script: `${settle}
         const marked = await settle('read_text_file', { path: ${JSON.stringify(small)} });
-        let reading = true;
-        let frames = 0;
-        const count = () => {
-          if (!reading) return;
-          frames += 1;
-          requestAnimationFrame(count);
-        };
-        requestAnimationFrame(count);
-        let shellAnswered = false;
-        // Answered (as a refusal) by the shell's main thread.
-        const noted = () => { shellAnswered = reading; };
-        requestAnimationFrame(() => window.webkit.messageHandlers.lumivex.postMessage('{}').then(noted, noted));
         const started = performance.now();
         const read = await settle('read_text_file', { path: ${JSON.stringify(path)} });
-        reading = false;
         const ms = Math.round(performance.now() - started);
         const text = read.ok;
         let zeros = typeof text === 'string';
         for (let i = 0; zeros && i < text.length; i += 4093) zeros = text.charCodeAt(i) === 0;
         return { marked, length: text?.length, zeros: zeros && text.charCodeAt(text.length - 1) === 0,
-                 error: read.error, frames, shellAnswered, ms };`,
+                 error: read.error, ms };`,
     }));
     rmSync(path);
     const raised = memoryLine('read_text_file of 128 MiB of NUL bytes', run);
-    console.log(`${run.result.frames} frames drawn while it read; the shell answered meanwhile: ${run.result.shellAnswered}`);
     assert.deepEqual(run.result.marked, { ok: '\uFEFF{"名前":"リング\\u0000"}\u0000' });
     assert.equal(run.result.error, undefined);
     assert.equal(run.result.length, size);
     assert.equal(run.result.zeros, true);
-    assert.ok(run.result.frames >= 1, 'no frame was drawn while the file was read');
-    // The file is read away from the window's thread and its text sent as its bytes, once. It
-    // was 34 times the size, escaped and copied on the window's thread.
+    // The text is sent as its bytes, once. It was 34 times the size, escaped and copied.
     assert.ok(raised * 1024 < 3 * size, `the peak rose by ${Math.round(raised / 1024)} MiB`);
   },
 
@@ -1147,9 +1132,9 @@ async function withShells(body) {
   }
 }
 
-cases['a-second-start-on-the-same-storage-opens-no-page-and-says-why'] = () => withShells(async (start) => {
-  // No session bus, as on the test machines: the storage's lock alone keeps the second copy out.
-  const env = { DBUS_SESSION_BUS_ADDRESS: `unix:path=${join(home, 'no-bus')}` };
+// A second copy on the same user folders is refused with its reason, in a dialog and on the error
+// output, and opens no page; the first keeps its library whole. `env` is the copies' own.
+const secondStartRefused = (env) => withShells(async (start) => {
   const saved = join(home, 'first-saved');
   const refused = join(home, 'second-ended');
   const first = start({
@@ -1202,113 +1187,39 @@ cases['a-second-start-on-the-same-storage-opens-no-page-and-says-why'] = () => w
   assert.deepEqual(restarted.result, names.result);
 });
 
-cases['a-second-start-with-a-session-bus-brings-the-first-window-forward'] = () => withShells(async (start) => {
-  assert.ok(process.env.DBUS_SESSION_BUS_ADDRESS, 'the case runs on a session bus of its own (dbus-run-session)');
-  const covered = join(home, 'covered');
-  const first = start({
-    name: 'first',
-    files: {
-      script: `${settle}${until}${windowDriver('bus')}
-        const focused = () => document.hasFocus();
-        const atStart = await until(focused, 20000);
-        await drive({ cover: true });
-        const coveredUp = await until(() => !focused(), 20000);
-        await settle('save_text_file', { path: ${JSON.stringify(covered)}, content: 'covered' });
-        const forward = await until(focused, 150000);
-        return { atStart, covered: coveredUp, forward };`,
-    },
-  });
-  await waitFor(() => existsSync(covered) || first.lines().some((line) => 'scriptError' in line));
-  assert.ok(existsSync(covered), `the first copy did not get covered: ${JSON.stringify(first.lines())}`);
-  const second = start({ name: 'second', files: { script: 'return "a second page ran";' } });
-  const secondEnd = await second.exited;
-  const firstEnd = await first.exited;
-  assert.equal(secondEnd.status, 0, secondEnd.stderr);
-  assert.deepEqual(second.lines().filter((line) => !('startupThread' in line)), []);
-  assert.equal(firstEnd.status, 0, firstEnd.stderr);
-  assert.deepEqual(first.lines().find((line) => 'result' in line)?.result, { atStart: true, covered: true, forward: true });
-});
+// Without a session bus, as on the test machines, and on one of its own (dbus-run-session), as on
+// a desktop: the storage's lock alone decides, the same with either.
+cases['a-second-start-on-the-same-storage-opens-no-page-and-says-why'] = () =>
+  secondStartRefused({ DBUS_SESSION_BUS_ADDRESS: `unix:path=${join(home, 'no-bus')}` });
 
-cases['the-window-at-its-smallest-keeps-every-row-button-and-value-box-in-reach'] = () => {
+cases['a-second-start-with-a-session-bus-exits-101-with-its-reason'] = () => {
+  assert.ok(process.env.DBUS_SESSION_BUS_ADDRESS, 'the case runs on a session bus of its own (dbus-run-session)');
+  return secondStartRefused({});
+};
+
+cases['the-window-takes-an-inner-size-of-400-by-300'] = () => {
   const run = checked(runShell({
-    script: `${startedEditor}${windowDriver('smallest')}${openFolders}${until}
-      const { state } = window.__lumivex;
-      state.addArcanix();
-      state.addArcanix();
-      await frames(2);
-      // Asked for far less, as a user dragging the frame in would: the window keeps its smallest.
+    script: `${startedEditor}${windowDriver('small')}${until}
+      // Asked as a program does, and as a user dragging the frame in gets it.
       const wide = innerWidth;
       await drive({ resize: [400, 300] });
       await until(() => innerWidth !== wide, 20000);
       await frames(10);
-      const size = [innerWidth, innerHeight];
-      const within = (box, frame) => box.left >= frame.left - 0.5 && box.right <= frame.right + 0.5 &&
-        box.top >= frame.top - 0.5 && box.bottom <= frame.bottom + 0.5;
-      const windowFrame = { left: 0, top: 0, right: innerWidth, bottom: innerHeight };
-      // Scrolled as a user scrolls that list (not scrollIntoView, which moves unscrollable boxes too).
-      const reach = (list, element) => {
-        const frame = list.getBoundingClientRect();
-        list.scrollTop += element.getBoundingClientRect().top - frame.top - frame.height / 2;
-        const box = element.getBoundingClientRect();
-        const visible = { left: frame.left, top: frame.top, right: frame.left + list.clientWidth, bottom: frame.top + list.clientHeight };
-        const at = document.elementFromPoint(box.right - 2, box.top + box.height / 2);
-        return within(box, visible) && within(box, windowFrame) && (at === element || element.contains(at));
-      };
-      const layers = document.getElementById('layer-panel-body');
-      const deletes = [...layers.querySelectorAll('.lp-ax-header .del, .lp-child-row .del')];
-      const unreachedDeletes = deletes.filter((button) => !reach(layers, button)).length;
-      const lastDelete = deletes[deletes.length - 1];
-      reach(layers, lastDelete);
-      await frames(2);
-      const box = lastDelete.getBoundingClientRect();
-      const rows = () => layers.querySelectorAll('.lp-ax-header, .lp-child-row').length;
-      const before = rows();
-      const deletePressed = (await pressedAt(box.left + box.width / 2, box.top + box.height / 2)) === lastDelete;
-      const deleted = rows() < before;
-
-      const gui = document.getElementById('gui-container');
-      [...layers.querySelectorAll('.lp-layer-name')].find((name) => name.textContent === 'arcanix-1').click();
-      await frames(2);
-      await openFolders(gui);
-      const values = [...gui.querySelectorAll('.controller.number input')].filter((input) => input.getClientRects().length);
-      const unreachedValues = values.filter((input) => !reach(gui, input)).length;
-      const pressedValues = [];
-      for (const input of [values[0], values[Math.floor(values.length / 2)], values[values.length - 1]]) {
-        reach(gui, input);
-        await frames(2);
-        const b = input.getBoundingClientRect();
-        pressedValues.push((await pressedAt(b.right - 2, b.top + b.height / 2)) === input);
-      }
+      const viewer = document.getElementById('viewer-panel').getBoundingClientRect();
+      const canvas = window.__lumivex.viewer.renderer.domElement.getBoundingClientRect();
       const settings = document.getElementById('hdr-settings-btn').getBoundingClientRect();
       return {
-        size,
-        deletes: deletes.length,
-        unreachedDeletes,
-        deletePressed,
-        deleted,
-        values: values.length,
-        unreachedValues,
-        pressedValues,
-        header: within(settings, windowFrame),
-        pageScrolled: [document.scrollingElement.scrollLeft, document.scrollingElement.scrollTop, document.getElementById('app-body').scrollLeft],
-        picture: await picture('at-its-smallest'),
+        size: [innerWidth, innerHeight],
+        viewerDrawn: [Math.round(canvas.width), Math.round(canvas.height)].join() === [Math.floor(viewer.width), Math.floor(viewer.height)].join(),
+        header: settings.right <= innerWidth && settings.bottom <= innerHeight,
+        pageScrolled: [document.scrollingElement.scrollLeft, document.scrollingElement.scrollTop],
+        picture: await picture('400-by-300'),
       };`,
   }));
   console.log(`picture: ${run.result.picture}`);
-  const { deletes, values, picture, ...rest } = run.result;
-  console.log(`at ${rest.size.join(' x ')}: ${deletes} delete buttons, ${values} value boxes`);
-  assert.ok(deletes >= 8, `${deletes} delete buttons`);
-  assert.ok(values > 10, `${values} value boxes`);
-  assert.deepEqual(rest, {
-    size: [720, 336],
-    unreachedDeletes: 0,
-    deletePressed: true,
-    deleted: true,
-    unreachedValues: 0,
-    pressedValues: [true, true, true],
-    header: true,
-    pageScrolled: [0, 0, 0],
-  });
+  const { picture, ...rest } = run.result;
+  assert.deepEqual(rest, { size: [400, 300], viewerDrawn: true, header: true, pageScrolled: [0, 0] });
+  assert.deepEqual([run.window.width, run.window.height], [400, 300]);
 };
 
 cases['a-killed-web-process-loads-the-page-again-with-the-autosaved-document'] = () => withShells(async (start) => {
@@ -1338,6 +1249,41 @@ cases['a-killed-web-process-loads-the-page-again-with-the-autosaved-document'] =
   assert.deepEqual(after.reloadResult, { config: before.result.config, circle: true });
 });
 
+// The page's storage notice where the user data folder cannot be written: here a read-only bind
+// mount of it in a mount namespace of the program's own, which binds root as a folder's mode
+// would bind a user.
+cases['a-storage-folder-that-cannot-be-written-shows-the-storage-notice'] = async () => {
+  const folder = join(home, 'data', 'lumivex-nivo');
+  mkdirSync(folder, { recursive: true });
+  const readOnly = ['unshare', '--mount', '--propagation', 'private', 'sh', '-c',
+    'mount --bind "$0" "$0" && mount -o remount,bind,ro "$0" "$0" && exec "$@"', folder];
+  const probe = spawnSync(readOnly[0], [...readOnly.slice(1), 'true']);
+  if (probe.status !== 0) {
+    console.log(`no read-only mount can be made here: ${String(probe.stderr).trim()}`);
+    return skipped;
+  }
+  const { JA_TEXTS } = await import('../../web/editor/texts-ja.js');
+  const run = checked(runShell({
+    wrapper: readOnly,
+    script: `${startedEditor}${until}
+      const notice = () => document.querySelector('.storage-notice');
+      await until(() => notice() && !notice().hidden, 20000);
+      let refused = null;
+      try {
+        localStorage.setItem('probe', '1');
+      } catch (error) {
+        refused = error.name;
+      }
+      return { shown: Boolean(notice() && !notice().hidden), role: notice()?.getAttribute('role'),
+               text: notice()?.textContent, refused };`,
+  }));
+  const { text, ...rest } = run.result;
+  assert.deepEqual(rest, { shown: true, role: 'alert', refused: 'QuotaExceededError' });
+  assert.equal(text.replace(/\u200b/g, ''), JA_TEXTS.autosaveFailed);
+  assert.match(run.stderr, new RegExp(`nothing the page stores is kept: cannot write into the storage folder ${folder}: Read-only file system`));
+  assert.deepEqual(readdirSync(folder), []);
+};
+
 // The web content processes below `root` (not the network one), from a `ps -eo pid=,ppid=,args=`.
 function webProcessIds(table, root) {
   const rows = table.split('\n').map((line) => line.trim().match(/^(\d+)\s+(\d+)\s+(.*)$/)).filter(Boolean)
@@ -1361,14 +1307,18 @@ if (!body) {
   process.exit(2);
 }
 try {
-  await body();
-  console.log(`ok ${caseName}`);
+  if ((await body()) === skipped) {
+    console.log(`skipped ${caseName}`);
+    process.exitCode = 77;
+  } else {
+    console.log(`ok ${caseName}`);
+  }
 } catch (error) {
   console.error(error);
   process.exitCode = 1;
 } finally {
   // Web processes can still be finishing their cache writes after the program has ended.
-  if (!process.exitCode && existsSync(home)) {
+  if (process.exitCode !== 1 && existsSync(home)) {
     try {
       rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
     } catch {

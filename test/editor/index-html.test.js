@@ -231,7 +231,7 @@ test('the regions take their starting sizes and limits', () => {
     ['#overlay', { position: 'absolute', top: '20px', left: '20px', 'pointer-events': 'none', 'z-index': '2' }],
     ['#panel-splitter', { width: '12px', cursor: 'col-resize', 'z-index': '50', 'touch-action': 'none' }],
     ['#editor-panel', { width: '320px', 'min-width': '280px', 'max-width': '70vw', padding: '0', 'box-sizing': 'border-box' }],
-    ['#layer-panel', { flex: '0 0 220px', 'min-height': '80px', overflow: 'hidden' }],
+    ['#layer-panel', { flex: '0 0 220px', 'min-height': '80px', 'max-height': undefined, overflow: 'hidden' }],
     ['#layer-panel-header', { height: '30px', padding: '0 10px', 'flex-shrink': '0' }],
     ['#layer-panel-body', { 'overflow-y': 'auto', 'overflow-x': 'hidden', padding: '4px 0' }],
     ['#layer-gui-splitter', { height: '6px', cursor: 'row-resize' }],

@@ -18,7 +18,6 @@
 
 #include "core/file_save.h"
 #include "core/native_commands.h"
-#include "main_loop.h"
 #include "temp_dir.h"
 
 namespace lumivex {
@@ -127,8 +126,7 @@ std::string read_text(const std::string& path) {
                 [&](std::string e) { answer = "(" + e + ")"; }};
   ChunkedSaves saves;
   handle_native_command(c, saves);
-  run_main_loop_until([&] { return answer.has_value(); });
-  return *answer;
+  return answer.value_or("(no answer)");
 }
 
 // What a file holds, in words.

@@ -7,10 +7,12 @@
 
 #include <cerrno>
 #include <csignal>
+#include <filesystem>
+#include <iterator>
 #include <optional>
+#include <thread>
 
 #include "core/file_ops.h"
-#include "main_loop.h"
 #include "temp_dir.h"
 
 namespace lumivex {
@@ -30,7 +32,6 @@ Answer call(const std::string& command, json args, ChunkedSaves* saves = nullptr
                 [&](std::string e) { answer.error = std::move(e); }};
   ChunkedSaves none;
   answer.handled = handle_native_command(c, saves != nullptr ? *saves : none);
-  if (answer.handled) run_main_loop_until([&] { return answer.value || answer.error; });
   return answer;
 }
 
@@ -406,13 +407,35 @@ TEST(FileCommands, AnswersGoToTheCallOnce) {
                 [&](std::string) { ++rejected; }};
   ChunkedSaves saves;
   EXPECT_TRUE(handle_native_command(c, saves));
-  // Read apart from this thread: the answer waits for its main loop.
-  EXPECT_EQ(resolved + rejected, 0);
-  run_main_loop_until([&] { return resolved + rejected > 0; });
-  while (g_main_context_iteration(nullptr, FALSE)) {
-  }
   EXPECT_EQ(resolved + rejected, 1);
   EXPECT_EQ(rejected, 1);
+}
+
+std::ptrdiff_t thread_count() {
+  return std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                       std::filesystem::directory_iterator());
+}
+
+// The window and the page wait for a read as for a write: nothing runs beside it.
+TEST(FileCommands, AReadRunsOnTheCallingThreadAndIsAnsweredBeforeTheCallReturns) {
+  TempDir dir;
+  spit(dir / "large.json", std::string(std::size_t{16} << 20, 'x'));
+  for (const std::string& path : {dir / "large.json", dir / "missing.json"}) {
+    const std::ptrdiff_t before = thread_count();
+    std::optional<std::thread::id> answered_on;
+    std::ptrdiff_t threads_meanwhile = -1;
+    const auto note = [&] {
+      answered_on = std::this_thread::get_id();
+      threads_meanwhile = thread_count();
+    };
+    CommandCall c{
+        "read_text_file", {{"path", path}}, [&](json) { note(); }, [&](std::string) { note(); }};
+    ChunkedSaves saves;
+    EXPECT_TRUE(handle_native_command(c, saves));
+    EXPECT_EQ(answered_on, std::this_thread::get_id()) << path;
+    EXPECT_EQ(threads_meanwhile, before) << path;
+    EXPECT_EQ(thread_count(), before) << path;
+  }
 }
 
 }  // namespace

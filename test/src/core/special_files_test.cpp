@@ -17,7 +17,6 @@
 #include "child_answer.h"
 #include "core/file_save.h"
 #include "core/native_commands.h"
-#include "main_loop.h"
 #include "temp_dir.h"
 
 namespace lumivex {
@@ -48,7 +47,6 @@ std::string answer_of(const std::string& command, json args, ChunkedSaves& saves
   CommandCall c{command, std::move(args), [&](json) { answer = "ok"; },
                 [&](std::string e) { answer = std::move(e); }};
   handle_native_command(c, saves);
-  run_main_loop_until([&] { return answer != "no answer"; });
   return answer;
 }
 
@@ -184,7 +182,7 @@ TEST(SpecialFiles, ReadingWhatIsNotARegularFileAnswersAnErrorAtOnce) {
                   ADD_FAILURE() << e;
                 }};
   handle_native_command(c, saves);
-  run_main_loop_until([&] { return answered; });
+  EXPECT_TRUE(answered);
 }
 
 }  // namespace

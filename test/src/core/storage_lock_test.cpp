@@ -2,16 +2,22 @@
 // process that held it however that process ended.
 #include "core/storage_lock.h"
 
-#include <gio/gio.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "child_answer.h"
 #include "temp_dir.h"
 
 namespace lumivex {
@@ -49,6 +55,160 @@ pid_t child_holding(const std::string& folder) {
     return -1;
   }
   return child;
+}
+
+constexpr uid_t kNobody = 65534;
+
+// Runs `body` in a child process that the modes of files bind: as "nobody" when the tests run as
+// root, who may write where no mode allows it. `dir` is handed to that user first.
+std::optional<std::string> unprivileged(const TempDir& dir,
+                                        const std::function<std::string()>& body) {
+  if (geteuid() == 0 && chown(dir.path().c_str(), kNobody, kNobody) != 0) return std::nullopt;
+  return answer_of_child([&]() -> std::string {
+    if (geteuid() == 0 &&
+        (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
+      return "cannot leave root";
+    }
+    return body();
+  });
+}
+
+// What a start with this claim does: runs with or without the lock, telling the page that its
+// storage keeps nothing, or is refused because another has the storage or it cannot be locked.
+std::string outcome(const StorageClaimAttempt& attempt) {
+  if (const auto* claim = std::get_if<StorageClaim>(&attempt)) {
+    return std::string(claim->lock ? "locked" : "unlocked") +
+           (claim->unkept ? ", keeps nothing" : "");
+  }
+  return std::holds_alternative<StorageInUse>(attempt) ? "in use" : "refused";
+}
+
+// What a first start does, and a second one while the first runs, on a storage folder of a mode
+// whose lock file someone has made into something else. Modes bind: run without root's rights.
+struct LockCase {
+  const char* lock_file;
+  std::function<void(const std::string& lock, const std::string& elsewhere)> make;
+  mode_t storage_mode;
+  const char* starts;
+};
+
+std::string lock_table_row(const LockCase& row) {
+  TempDir dir;
+  const std::string folder = dir / "storage";
+  const std::optional<std::string> report = unprivileged(dir, [&] {
+    if (mkdir(folder.c_str(), 0700) != 0) return std::string("no folder");
+    row.make(folder + "/" + kStorageLockName, dir / "elsewhere");
+    chmod(folder.c_str(), row.storage_mode);
+    std::string said;
+    {
+      StorageClaimAttempt first = claim_storage(folder);
+      StorageClaimAttempt second = claim_storage(folder);
+      said = outcome(first) + ", then " + outcome(second);
+    }
+    chmod(folder.c_str(), 0700);
+    return said;
+  });
+  return report.value_or("the child failed");
+}
+
+TEST(StorageLock, ASecondStartOnStorageItCouldWriteNeverRunsWhateverTheLockFileHasBecome) {
+  const auto nothing = [](const std::string&, const std::string&) {};
+  const auto folder = [](const std::string& lock, const std::string&) {
+    mkdir(lock.c_str(), 0700);
+  };
+  const std::vector<LockCase> table = {
+      {"missing", nothing, 0700, "locked, then in use"},
+      {"left by an ended editor",
+       [](const std::string& lock, const std::string&) { spit(lock, "99999999\n"); }, 0700,
+       "locked, then in use"},
+      {"a folder", folder, 0700, "locked, then in use"},
+      {"a symbolic link to a file elsewhere",
+       [](const std::string& lock, const std::string& elsewhere) {
+         spit(elsewhere, "");
+         symlink(elsewhere.c_str(), lock.c_str());
+       },
+       0700, "locked, then in use"},
+      {"a symbolic link to nothing",
+       [](const std::string& lock, const std::string& elsewhere) {
+         symlink(elsewhere.c_str(), lock.c_str());
+       },
+       0700, "locked, then in use"},
+      {"a file of mode 0400",
+       [](const std::string& lock, const std::string&) {
+         spit(lock, "");
+         chmod(lock.c_str(), 0400);
+       },
+       0700, "locked, then in use"},
+      // The folder itself cannot be opened to lock: the lock file alone keeps the second out,
+      // and where it cannot either, the first is refused too.
+      {"missing, in a folder of mode 0300", nothing, 0300, "locked, then in use"},
+      {"a folder, in a folder of mode 0300", folder, 0300, "refused, then refused"},
+      // Nothing written there is kept, so no copy could lose anything to another; the folder's
+      // lock is taken all the same where it can be.
+      {"missing, in a folder of mode 0500", nothing, 0500, "locked, keeps nothing, then in use"},
+      {"a folder, in a folder of mode 0500", folder, 0500, "locked, keeps nothing, then in use"},
+      {"missing, in a folder of mode 0100", nothing, 0100,
+       "unlocked, keeps nothing, then unlocked, keeps nothing"},
+  };
+  for (const LockCase& row : table) {
+    EXPECT_EQ(lock_table_row(row), std::string(row.starts)) << "editor.lock " << row.lock_file;
+  }
+}
+
+TEST(StorageLock, AStorageThatCanBeWrittenButNotLockedIsRefusedWithBothReasons) {
+  TempDir dir;
+  const std::string folder = dir / "storage";
+  const std::string lock = folder + "/" + kStorageLockName;
+  const std::optional<std::string> said = unprivileged(dir, [&] {
+    mkdir(folder.c_str(), 0700);
+    mkdir(lock.c_str(), 0700);
+    chmod(folder.c_str(), 0300);
+    StorageClaimAttempt claim = claim_storage(folder);
+    chmod(folder.c_str(), 0700);
+    const auto* error = std::get_if<Error>(&claim);
+    return error != nullptr ? error->message : outcome(claim);
+  });
+  EXPECT_EQ(said, "cannot lock the storage folder " + folder +
+                      " (Permission denied) nor its lock "
+                      "file " +
+                      lock + " (Is a directory)");
+}
+
+TEST(StorageLock, AStorageThatCannotBeWrittenSaysWhyNothingIsKept) {
+  TempDir dir;
+  const std::string folder = dir / "storage";
+  const std::optional<std::string> said = unprivileged(dir, [&] {
+    mkdir(folder.c_str(), 0500);
+    StorageClaimAttempt claim = claim_storage(folder);
+    const auto* taken = std::get_if<StorageClaim>(&claim);
+    return taken != nullptr ? taken->unkept.value_or("kept") : outcome(claim);
+  });
+  EXPECT_EQ(said, "cannot write into the storage folder " + folder + ": Permission denied");
+}
+
+// A read-only mount binds root too: a bind mount of the folder in a mount namespace of the
+// child's own, where this machine lets a process make one.
+TEST(StorageLock, AStorageOnAReadOnlyMountKeepsNothingAndStillKeepsASecondStartOut) {
+  TempDir dir;
+  const std::string folder = dir / "storage";
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  const std::optional<std::string> report = answer_of_child([&]() -> std::string {
+    if (unshare(CLONE_NEWNS) != 0 && unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return "skipped";
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return "skipped";
+    if (mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) != 0) return "skipped";
+    if (mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
+      return "skipped";
+    }
+    StorageClaimAttempt first = claim_storage(folder);
+    StorageClaimAttempt second = claim_storage(folder);
+    const auto* claim = std::get_if<StorageClaim>(&first);
+    return outcome(first) + ", then " + outcome(second) + ": " +
+           (claim != nullptr ? claim->unkept.value_or("") : "");
+  });
+  ASSERT_TRUE(report.has_value());
+  if (report == "skipped") GTEST_SKIP() << "no mount namespace can be made here";
+  EXPECT_EQ(report, "locked, keeps nothing, then in use: cannot write into the storage folder " +
+                        folder + ": Read-only file system");
 }
 
 TEST(StorageLock, AFreeStorageIsLockedInAFolderMadeForItAndNamesThisProcess) {
@@ -115,21 +275,6 @@ TEST(StorageLock, AStorageThatCannotBeMadeFailsWithTheSystemsText) {
   ASSERT_NE(error, nullptr);
   EXPECT_EQ(error->message,
             "cannot create the storage folder " + (dir / "file/storage") + ": Not a directory");
-}
-
-TEST(StorageApplicationId, TheDefaultStorageHasTheConfiguredIdAndEveryOtherAnIdOfItsOwn) {
-  const std::string home = "/home/u/.local/share/lumivex-nivo";
-  EXPECT_EQ(storage_application_id("dev.lumivex.nivo", home, home), "dev.lumivex.nivo");
-  const std::string first = storage_application_id("dev.lumivex.nivo", "/tmp/a/data/x", home);
-  const std::string again = storage_application_id("dev.lumivex.nivo", "/tmp/a/data/x", home);
-  const std::string other = storage_application_id("dev.lumivex.nivo", "/tmp/b/data/x", home);
-  EXPECT_EQ(first, again);
-  EXPECT_NE(first, other);
-  for (const std::string& id : {first, other}) {
-    EXPECT_TRUE(g_application_id_is_valid(id.c_str())) << id;
-    EXPECT_TRUE(id.starts_with("dev.lumivex.nivo.s")) << id;
-    EXPECT_LE(id.size(), 255u);
-  }
 }
 
 }  // namespace
