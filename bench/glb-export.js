@@ -4,8 +4,9 @@
 // repeated 16 times, without animation). Both sides write the same prepared scene; the static
 // side is three.js's exporter alone, without clips. The two large documents are measured each in
 // a process of its own, where a further process per side gives the peak resident memory of one
-// export after the assembly.
-// Run: npm run bench:glb [-- runs, default 3]
+// export after the assembly. Both sides warm up until the bare parse settles; each row gives the
+// medians and, beside them, the fastest and slowest run.
+// Run: npm run bench:glb [-- runs, default 5]
 import { fork } from 'node:child_process';
 import { performance } from 'node:perf_hooks';
 import { GLTFExporter } from 'three/addons/exporters/GLTFExporter.js';
@@ -16,9 +17,13 @@ import { BUILTIN_PRESETS, normalizeConfigArcanixs } from '../web/model/index.js'
 import { SLIDER_DOCUMENTS } from '../test/support/slider-documents.js';
 import { census } from '../test/support/census.js';
 import { median } from './assemble-core.js';
+import { spread, warmUp } from './settle.js';
 import '../test/model-export/glb-support.js';
 
-const RUNS = Number(process.argv[2]) || 3;
+const RUNS = Number(process.argv[2]) || 5;
+// Warm-up rounds go on until three bare parses in a row lie within 10 % of each other: at a high
+// machine load a single one left the parse still getting faster (2.2 s, then 1.0 s, then 0.5 s).
+const WARM_UP = { tolerance: 0.1, window: 3, cap: 12 };
 // The export's own default timing: 4 seconds, 30 frames.
 const TIMING = { duration: 4, fps: 29 / 4 };
 // What an animated export may take at most, in bare parses of the same scene.
@@ -66,21 +71,33 @@ async function animatedExport(root) {
 const assembled = (config) => new ArcanixAssembler().assemble(config);
 
 async function measure(name, config) {
+  // Each round warms both sides; the bare parse, the baseline, decides when they have settled.
+  const warm = await warmUp(async () => {
+    const b = await bareParse(assembled(config));
+    await animatedExport(assembled(config));
+    return b;
+  }, WARM_UP);
   const bare = [];
   const animated = [];
-  for (let run = 0; run < RUNS + 1; run += 1) {
-    const b = await bareParse(assembled(config));
-    const a = await animatedExport(assembled(config));
-    // The first run warms up.
-    if (run > 0) {
-      bare.push(b);
-      animated.push(a);
-    }
+  for (let run = 0; run < RUNS; run += 1) {
+    bare.push(await bareParse(assembled(config)));
+    animated.push(await animatedExport(assembled(config)));
   }
   const { objects } = census(assembled(config));
   const bareMs = median(bare);
   const animatedMs = median(animated);
-  return { document: name, objects, 'bare parse ms': Math.round(bareMs), 'animated export ms': Math.round(animatedMs), ratio: +(animatedMs / bareMs).toFixed(1) };
+  return {
+    document: name,
+    objects,
+    'warm-up rounds': `${warm.times.length}${warm.settled ? '' : ' (unsettled)'}`,
+    'bare parse ms': Math.round(bareMs),
+    'bare min–max': spread(bare),
+    'animated export ms': Math.round(animatedMs),
+    'animated min–max': spread(animated),
+    ratio: +(animatedMs / bareMs).toFixed(1),
+    // Each run's animated export against the bare parse just before it.
+    'ratio min–max': spread(animated.map((a, i) => a / bare[i]), 1),
+  };
 }
 
 // The exporter's progress line and three.js's hint about line materials would drown the table.
@@ -129,9 +146,17 @@ async function main() {
     rows.push(row);
     large.push(row);
   }
-  console.log(`Node ${process.version}, ${RUNS} runs after one warm-up, medians; ${TIMING.duration} s at ${TIMING.fps} samples a second`);
+  console.log(
+    `Node ${process.version}, ${RUNS} runs after warm-up rounds until ${WARM_UP.window} bare parses in a row agree ` +
+      `within ${WARM_UP.tolerance * 100} % (at most ${WARM_UP.cap}); medians, min–max beside; ` +
+      `${TIMING.duration} s at ${TIMING.fps} samples a second`,
+  );
   console.table(rows);
-  const verdicts = large.map((row) => `${row.document} ${row.ratio}x${row.ratio <= TARGET ? '' : ' (over)'}`);
+  const verdicts = large.map(
+    (row) =>
+      `${row.document} ${row.ratio}x (runs ${row['ratio min–max']}x) of a ${row['bare parse ms']} ms bare parse` +
+      `${row.ratio <= TARGET ? '' : ' (over)'}`,
+  );
   console.log(`animated export against the bare parse, at most ${TARGET}x: ${verdicts.join(', ')}`);
 }
 

@@ -5,10 +5,10 @@
 // document is built and after its first frame. Each document is measured in a browser of its own,
 // so the memory before it is not what an earlier document left. The four nested rings are also set against a
 // floor that builds the same tree directly with one geometry and one material for the copies of
-// each repeated layer.
+// each repeated layer (bench/nested-rings-floor.js).
 // Run: npm run bench:sliders [-- rebuilds per document, default 3]   (needs the test pages:
-// npx vite build -c vite.test-pages.config.js). Times are medians; memory before the first build
-// and the most after one.
+// npx vite build -c vite.test-pages.config.js). Times are medians, with the fastest and slowest
+// rebuild in a table of their own; memory before the first build and the most after one.
 import { readFileSync, readdirSync } from 'node:fs';
 import { chromium } from 'playwright-core';
 import { BROWSER_ARGS, CHROMIUM_PATH, startServer } from '../test/support/browser.js';
@@ -16,6 +16,7 @@ import { normalizeConfigArcanixs } from '../web/model/index.js';
 import { SLIDER_DOCUMENTS } from '../test/support/slider-documents.js';
 import { HOSTILE_DOCUMENTS } from '../test/support/hostile-documents.js';
 import { median } from './assemble-core.js';
+import { spread } from './settle.js';
 import { densestPreset } from './densest-preset.js';
 
 const REBUILDS = Number(process.argv[2]) || 3;
@@ -82,6 +83,7 @@ async function measure(page, pid, entry) {
     }
   }
   const of = (field) => median(runs.map((r) => r[field]));
+  const range = (field) => spread(runs.map((r) => r[field]));
   // Before the first build (a page's memory seldom shrinks back after one), and the most after.
   const first = (when, kind) => runs[0][when][kind];
   const most = (when, kind) => Math.max(...runs.map((r) => r[when][kind]));
@@ -93,6 +95,7 @@ async function measure(page, pid, entry) {
     release: of('release'),
     first: of('first'),
     steady: of('steady'),
+    spreads: { assembly: range('assembly'), release: range('release'), first: range('first'), steady: range('steady') },
     pageBefore: first('before', 'page'),
     pageAfter: most('after', 'page'),
     gpuBefore: first('before', 'gpu'),
@@ -148,13 +151,26 @@ try {
       'GPU MB after': Math.round(r.gpuAfter),
     })),
   );
+  console.log('fastest–slowest rebuild, ms');
+  console.table(
+    results.map((r) => ({
+      document: r.name,
+      rebuilds: r.rebuilds,
+      assembly: r.spreads.assembly,
+      release: r.spreads.release,
+      'first frame': r.spreads.first,
+      'steady frame': r.spreads.steady,
+    })),
+  );
   const rings = results.find((r) => r.name === NESTED_RINGS);
   const floor = results.find((r) => r.name === FLOOR);
   const grown = (r) => r.pageAfter - r.pageBefore + (r.gpuAfter - r.gpuBefore);
   console.log(
-    `four nested rings against the floor: assembly and release ${x(rings.assembly + rings.release, floor.assembly + floor.release)}x, ` +
+    `four nested rings against the floor: assembly and release ${x(rings.assembly + rings.release, floor.assembly + floor.release)}x ` +
+      `(${Math.round(rings.assembly + rings.release)} ms against ${Math.round(floor.assembly + floor.release)} ms), ` +
       `memory grown ${x(grown(rings), grown(floor))}x (${Math.round(grown(rings))} MB against ${Math.round(grown(floor))} MB), ` +
-      `first frame ${x(rings.first, rings.steady)}x a steady frame`,
+      `first frame ${x(rings.first, floor.first)}x (${Math.round(rings.first)} ms against ${Math.round(floor.first)} ms), ` +
+      `first frame ${x(rings.first, rings.steady)}x a steady frame (the floor's ${x(floor.first, floor.steady)}x)`,
   );
   for (const r of results) if (r.errors.length) console.log(`page errors with ${r.name}:`, r.errors);
 } finally {

@@ -12,8 +12,7 @@ nice -n 10 bash scripts/build-native.sh >build/native-build.log 2>&1 &
 native=$!
 
 page_status=0
-npx vite build -c vite.test-pages.config.js --logLevel warn &&
-  node scripts/run-node-tests.js test || page_status=$?
+bash scripts/test-page.sh || page_status=$?
 
 native_status=0
 wait "$native" || native_status=$?

@@ -1,63 +1,38 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import { createTextDictionary } from '../../web/editor/text-dictionary.js';
+import { INDIRECT, LITERAL, lookupSites, usedKeys } from './support/page-text-keys.js';
 
-// Every key the interface looks up, grouped as the interface shows them.
-const EXPECTED_KEYS = [
-  'appTitle', 'overlayTitle', 'overlayDesc', 'guiTitle', 'language', 'languageJa', 'languageEn',
-  'developerMode', 'settings', 'layers', 'params', 'layerActions', 'addArcanix', 'stackVertically',
-  'stackSpacing', 'replayIntro', 'dragMode', 'circlePreset', 'circlePresetCustom',
-  'circleSettings', 'animation', 'addLayerType', 'addLayer', 'layerTypeRing', 'layerTypeShape',
-  'layerTypeRune', 'layerTypeEffect', 'layerTypeSatellite', 'deleteLayer', 'visible', 'moveUp',
-  'moveDown', 'duplicateLayer', 'ringType', 'runeType', 'effectType', 'shapeType', 'radius',
-  'opacity', 'speed', 'polygonSides', 'hexagramVertices', 'pentagramPoints', 'pentagramStep',
-  'spiroResolution', 'runePatternSeed', 'ringArcStart', 'ringArcAngle', 'ringArcFraction',
-  'ringDashed', 'ringLineWidth', 'ringGapWidth', 'ringTickCount', 'ringSegments', 'shapeDashed',
-  'shapeDashSize', 'shapeGapSize', 'shapeFillOpacity', 'maskFill', 'maskFillOpacity',
-  'effectOpacity', 'lightPillarHeight', 'lightPillarWidth', 'lightPillarGlowLayers',
-  'burstRaysCount', 'burstRaysLength', 'burstRaysWidth', 'risingOrbsCount', 'risingOrbsRadius',
-  'risingOrbsSize', 'risingOrbsSpeed', 'risingOrbsRiseHeight', 'maskEnabled', 'maskMode',
-  'maskModeExclude', 'maskModeInclude', 'repeat', 'repeatCount', 'repeatRadius',
-  'repeatStartAngle', 'repeatRotateToTangent', 'layerTransform', 'transformEnabled',
-  'transformScale', 'transformRotation', 'transformPosition', 'layerColorRole', 'layerRoleMain',
-  'layerRoleSub', 'layerCustomColor', 'layerColor', 'baseColor', 'subColor', 'intensity',
-  'colorTheme', 'colorThemeCustom', 'colorThemeFire', 'colorThemeIce', 'colorThemeDark',
-  'colorThemeHoly', 'colorThemePoison', 'colorThemeGold', 'colorThemeBlood', 'colorThemeForest',
-  'colorThemeStorm', 'colorThemeCosmic', 'rotateSpeed', 'rotateStep', 'orbitSpeed', 'orbitRadius',
-  'orbitPhase', 'pulseEnabled', 'pulseSpeed', 'pulseMagnitude', 'speedCurve', 'speedCurveType',
-  'speedCurveAmplitude', 'speedCurveFrequency', 'speedCurvePhase', 'speedCurveOffset',
-  'addSpeedCurve', 'removeSpeedCurve', 'flickerEnabled', 'flickerSpeed', 'flickerIntensity',
-  'expandFadeEnabled', 'expandScale', 'expandDuration', 'expandPhase', 'positionFolder',
-  'positionX', 'positionY', 'positionZ', 'containerAnimation', 'containerAnimType',
-  'containerAnimTypeNone', 'containerAnimTypeRise', 'containerAnimTypeDrop',
-  'containerAnimTypeSlideLeft', 'containerAnimTypeSlideRight', 'containerAnimTypeDeploy',
-  'containerAnimTypeFadeIn', 'containerAnimTypeDrawOn', 'containerAnimTypeOrbit',
-  'containerAnimDistance', 'containerAnimDuration', 'containerAnimDelay', 'containerAnimEasing',
-  'containerAnimEasingLinear', 'containerAnimEasingEaseIn', 'containerAnimEasingEaseOut',
-  'containerAnimEasingEaseInOut', 'containerAnimOrbitRadius', 'containerAnimOrbitSpeed',
-  'containerAnimStartX', 'containerAnimStartY', 'containerAnimStartZ', 'containerAnimPostOrbit',
-  'containerAnimPostCenterX', 'containerAnimPostCenterY', 'containerAnimPostRadius',
-  'containerAnimPostSpeed', 'containerAnimPostPhase', 'circleBackground', 'circleBgEnabled',
-  'circleBgColor', 'circleBgOpacity', 'exportPng', 'exportPngSideView', 'exportTexture',
-  'pngResolution', 'pngTransparentBackground', 'pngVisibilityBoost', 'visibilityBoostNone',
-  'visibilityBoostWeak', 'visibilityBoostMedium', 'visibilityBoostStrong', 'visibilityBoostCustom',
-  'pngBoostOpacityScale', 'pngBoostMinOpacity', 'pngBoostAdditiveCap', 'pngFrameCount',
-  'pngDuration', 'exportGlb', 'exportJson', 'importJson', 'clearSavedData', 'noLayers',
-  'deeperLayersHidden',
-  'invalidJson', 'invalidConfig', 'libraryTitle', 'libraryNew', 'librarySave', 'libraryEmpty',
-  'libraryRename', 'libraryDuplicate', 'libraryDelete', 'libraryDeleteConfirm',
-  'newProjectConfirm', 'autosaveFailed', 'autosaveRestored', 'librarySaveFailed',
-  'autosaveDocumentFailed', 'libraryDocumentFailed', 'projectExportFailed',
-];
-
-test('both tables hold exactly the 206 interface keys', () => {
-  const dictionary = createTextDictionary();
-  assert.equal(new Set(EXPECTED_KEYS).size, 206);
-  for (const language of ['ja', 'en']) {
-    const keys = Object.keys(dictionary[language]);
-    assert.equal(keys.length, 206, language);
-    assert.deepEqual(new Set(keys), new Set(EXPECTED_KEYS), language);
+test('every lookup through a name is listed with where its keys come from', () => {
+  const found = new Set(lookupSites().filter(({ argument }) => !LITERAL.test(argument)).map(({ file, argument }) => `${file}: t(${argument})`));
+  const listed = new Set(INDIRECT.map(([file, argument]) => `${file}: t(${argument})`));
+  assert.deepEqual([...found].sort(), [...listed].sort());
+  for (const [file, argument, keys] of INDIRECT) {
+    const list = keys();
+    assert.ok(list.length > 0, `${file}: t(${argument}) finds no keys`);
+    for (const key of list) assert.match(String(key), /^[a-z]\w*$/, `${file}: t(${argument}) reads ${key} as a key`);
   }
+});
+
+test('both tables hold the same keys', () => {
+  const { ja, en } = createTextDictionary();
+  assert.deepEqual(Object.keys(ja).sort(), Object.keys(en).sort());
+});
+
+test('every key the page looks up has a text in both languages', () => {
+  const dictionary = createTextDictionary();
+  const keys = usedKeys();
+  for (const key of keys) {
+    for (const language of ['ja', 'en']) {
+      const text = Object.hasOwn(dictionary[language], key) ? dictionary[language][key] : undefined;
+      assert.ok(typeof text === 'string' && text !== '', `${language} has no text for ${key}`);
+    }
+  }
+});
+
+test('every text in the tables is one the page looks up', () => {
+  const keys = usedKeys();
+  assert.deepEqual(Object.keys(createTextDictionary().en).filter((key) => !keys.has(key)), []);
 });
 
 test('the dictionary has no table besides ja and en', () => {

@@ -52,4 +52,4 @@ export {
   applyPresetToContainer,
   resetContainerToCustom,
 } from './preset-actions.js';
-export { toJsonText, writeJsonText, jsonTextFits, jsonCopy } from './json-text.js';
+export { toJsonText, jsonTextFits, jsonCopy } from './json-text.js';
