@@ -101,6 +101,7 @@ export const INDIRECT = [
   ['web/editor/style-panels.js', 'label', () => Object.values(STYLE_SELECTORS).map(({ label }) => label)],
   ['web/editor/style-panels.js', 'r.label', styleLabels],
   ['web/export/autosave-notice.js', 'TEXT_KEYS[kind]', () => Object.values(literalAfter('web/export/autosave-notice.js', 'const TEXT_KEYS ='))],
+  ['web/export/autosave-notice.js', 'TEXT_KEYS[shownKind]', () => Object.values(literalAfter('web/export/autosave-notice.js', 'const TEXT_KEYS ='))],
   ['web/export/image-export.js', 'BOOST_LABEL_KEYS[name]', () => Object.values(literalAfter('web/export/image-export.js', 'const BOOST_LABEL_KEYS ='))],
   ['web/export/library-panel.js', 'FAILURE_TEXTS[outcome.cause]', () => Object.values(literalAfter('web/export/library-panel.js', 'const FAILURE_TEXTS ='))],
   ['web/export/library-panel.js', 'FAILURE_TEXTS.document', () => [literalAfter('web/export/library-panel.js', 'const FAILURE_TEXTS =').document]],
