@@ -1317,11 +1317,17 @@ cases['the-window-at-its-smallest-keeps-every-row-button-and-value-box-in-reach'
 cases['a-killed-web-process-loads-the-page-again-with-the-autosaved-document'] = () => withShells(async (start) => {
   const first = start({
     files: {
-      script: `${startedEditor}
+      script: `${startedEditor}${until}
         const { state } = window.__lumivex;
         state.addArcanix();
         state.addArcanix();
-        return { config: JSON.stringify(state.config), autosave: localStorage.getItem('lumivex-autosave-nivo') };`,
+        // Saved into the library: the entry is the active one and names the window.
+        const fresh = document.title;
+        document.getElementById('library-save-btn').click();
+        await until(() => document.title !== fresh, 20000);
+        // The native title follows the page's through the bridge, a moment later.
+        await new Promise((done) => setTimeout(done, 1000));
+        return { config: JSON.stringify(state.config), autosave: localStorage.getItem('lumivex-autosave-nivo'), title: document.title };`,
       'after-reload': `${startedEditor}
         return { config: JSON.stringify(window.__lumivex.state.config), circle: Boolean(window.__lumivex.viewer.currentCircle) };`,
     },
@@ -1329,6 +1335,9 @@ cases['a-killed-web-process-loads-the-page-again-with-the-autosaved-document'] =
   const before = await waitFor(() => first.lines().find((line) => 'result' in line || 'scriptError' in line));
   assert.equal(before?.scriptError, undefined, before?.scriptError);
   assert.equal(JSON.parse(before.result.autosave) !== null, true, 'the document was autosaved');
+  const titles = () => first.lines().filter((line) => 'window' in line).map((line) => line.window.title);
+  assert.equal((await waitFor(() => titles()[0])), before.result.title, 'the window was named by the saved entry');
+  assert.notEqual(before.result.title, 'ルミヴェクス NIVO');
   const table = execFileSync('ps', ['-eo', 'pid=,ppid=,args='], { encoding: 'utf8' });
   const web = webProcessIds(table, first.child.pid);
   assert.ok(web.length > 0, 'a web process was running');
@@ -1339,6 +1348,8 @@ cases['a-killed-web-process-loads-the-page-again-with-the-autosaved-document'] =
   assert.ok(after, 'the page was not loaded again');
   assert.equal(end.status, 0, end.stderr);
   assert.deepEqual(after.reloadResult, { config: before.result.config, circle: true });
+  // The page came back with no entry open: the title a fresh start shows.
+  assert.deepEqual(titles(), [before.result.title, 'ルミヴェクス NIVO']);
 });
 
 // Page-side helper: picks option `index` of the list `find()` answers as a person does, with real
