@@ -99,7 +99,25 @@ void on_after_paint(GdkFrameClock* clock, gpointer data) {
   g_idle_add_once([](gpointer pending) { take_picture(static_cast<Request*>(pending)); }, request);
 }
 
-// Moves the real pointer to each point in turn, pressing the first button there when `press`.
+// Moves the real pointer (XTEST) to a point of the screen, pressing the first button there when
+// `press`.
+std::string point_on_screen(int x, int y, bool press) {
+  const std::string sx = std::to_string(x);
+  const std::string sy = std::to_string(y);
+  std::vector<const gchar*> argv{"xdotool", "mousemove", sx.c_str(), sy.c_str()};
+  if (press) argv.insert(argv.end(), {"click", "1"});
+  argv.push_back(nullptr);
+  gint status = 0;
+  GError* raw = nullptr;
+  if (!g_spawn_sync(nullptr, const_cast<gchar**>(argv.data()), nullptr, G_SPAWN_SEARCH_PATH,
+                    nullptr, nullptr, nullptr, nullptr, &status, &raw)) {
+    GErrorPtr error(raw);
+    return error ? error->message : "cannot run xdotool";
+  }
+  return g_spawn_check_wait_status(status, nullptr) ? "" : "xdotool failed";
+}
+
+// Moves the real pointer to each point of the page in turn, pressing there when `press`.
 std::string point_at(GtkWindow* window, const nlohmann::json& points, bool press) {
   GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(window));
   if (surface == nullptr) return "the window is not shown";
@@ -107,21 +125,93 @@ std::string point_at(GtkWindow* window, const nlohmann::json& points, bool press
   int top = 0;
   gdk_window_get_origin(surface, &left, &top);
   for (const nlohmann::json& point : points) {
-    const std::string x = std::to_string(left + point.at(0).get<int>());
-    const std::string y = std::to_string(top + point.at(1).get<int>());
-    std::vector<const gchar*> argv{"xdotool", "mousemove", x.c_str(), y.c_str()};
-    if (press) argv.insert(argv.end(), {"click", "1"});
-    argv.push_back(nullptr);
-    gint status = 0;
-    GError* raw = nullptr;
-    if (!g_spawn_sync(nullptr, const_cast<gchar**>(argv.data()), nullptr, G_SPAWN_SEARCH_PATH,
-                      nullptr, nullptr, nullptr, nullptr, &status, &raw)) {
-      GErrorPtr error(raw);
-      return error ? error->message : "cannot run xdotool";
-    }
-    if (!g_spawn_check_wait_status(status, nullptr)) return "xdotool failed";
+    std::string error =
+        point_on_screen(left + point.at(0).get<int>(), top + point.at(1).get<int>(), press);
+    if (!error.empty()) return error;
   }
   return {};
+}
+
+GtkTreeView* find_tree_view(GtkWidget* widget) {
+  if (GTK_IS_TREE_VIEW(widget)) return GTK_TREE_VIEW(widget);
+  if (!GTK_IS_CONTAINER(widget)) return nullptr;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+  GtkTreeView* found = nullptr;
+  for (GList* item = children; item != nullptr && found == nullptr; item = item->next) {
+    found = find_tree_view(GTK_WIDGET(item->data));
+  }
+  g_list_free(children);
+  return found;
+}
+
+// The list WebKitGTK shows for an open <select>: a popup window of its own holding a tree view
+// of the options, drawn once it has its size.
+GtkTreeView* open_option_list(GtkWindow* window) {
+  GList* windows = gtk_window_list_toplevels();
+  GtkTreeView* found = nullptr;
+  for (GList* item = windows; item != nullptr && found == nullptr; item = item->next) {
+    GtkWidget* popup = GTK_WIDGET(item->data);
+    if (popup == GTK_WIDGET(window) || !gtk_widget_get_mapped(popup) ||
+        gtk_window_get_window_type(GTK_WINDOW(popup)) != GTK_WINDOW_POPUP) {
+      continue;
+    }
+    GtkTreeView* view = find_tree_view(popup);
+    if (view != nullptr && gtk_widget_get_mapped(GTK_WIDGET(view)) &&
+        gtk_widget_get_allocated_height(GTK_WIDGET(view)) > 0) {
+      found = view;
+    }
+  }
+  g_list_free(windows);
+  return found;
+}
+
+// Presses the middle of option `index` of the open list.
+std::string press_option(GtkTreeView* view, int index) {
+  GtkTreeModel* model = gtk_tree_view_get_model(view);
+  if (index < 0 || model == nullptr || index >= gtk_tree_model_iter_n_children(model, nullptr)) {
+    return "the open list has no option " + std::to_string(index);
+  }
+  GtkTreePath* path = gtk_tree_path_new_from_indices(index, -1);
+  GdkRectangle cell{};
+  gtk_tree_view_get_background_area(view, path, gtk_tree_view_get_column(view, 0), &cell);
+  gtk_tree_path_free(path);
+  int x = 0;
+  int y = 0;
+  gtk_tree_view_convert_bin_window_to_widget_coords(view, cell.x + cell.width / 2,
+                                                    cell.y + cell.height / 2, &x, &y);
+  if (y < 0 || y >= gtk_widget_get_allocated_height(GTK_WIDGET(view))) {
+    return "option " + std::to_string(index) + " is not in view";
+  }
+  GtkWidget* popup = gtk_widget_get_toplevel(GTK_WIDGET(view));
+  int in_popup_x = 0;
+  int in_popup_y = 0;
+  if (!gtk_widget_translate_coordinates(GTK_WIDGET(view), popup, x, y, &in_popup_x, &in_popup_y)) {
+    return "the open list is not placed";
+  }
+  int left = 0;
+  int top = 0;
+  gdk_window_get_origin(gtk_widget_get_window(popup), &left, &top);
+  return point_on_screen(left + in_popup_x, top + in_popup_y, true);
+}
+
+// A pick waits for the list to open: the press that opens it reaches the page first.
+struct Pick {
+  Request* request;
+  int index;
+  int tries = 0;
+};
+
+constexpr int kPickTries = 500;
+constexpr guint kPickInterval = 10;
+
+gboolean try_pick(gpointer data) {
+  auto* pick = static_cast<Pick*>(data);
+  GtkTreeView* view = open_option_list(pick->request->window);
+  if (view == nullptr && ++pick->tries < kPickTries) return G_SOURCE_CONTINUE;
+  answer(pick->request,
+         view == nullptr ? "no option list opened" : press_option(view, pick->index));
+  delete pick;
+  return G_SOURCE_REMOVE;
 }
 
 gboolean on_request(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
@@ -139,6 +229,8 @@ gboolean on_request(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
       const nlohmann::json& size = message.at("resize");
       gtk_window_resize(request->window, size.at(0).get<int>(), size.at(1).get<int>());
       answer(request, {});
+    } else if (message.contains("pick")) {
+      g_timeout_add(kPickInterval, try_pick, new Pick{request, message.at("pick").get<int>()});
     } else if (message.contains("picture")) {
       request->path = message.at("picture").get<std::string>();
       request->clock = gtk_widget_get_frame_clock(GTK_WIDGET(request->window));

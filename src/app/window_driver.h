@@ -12,6 +12,8 @@ namespace lumivex {
 //   {picture: PATH}        saves the window's pixels, as the X server shows them, as PNG
 //   {click: [[x, y], ...]} real pointer presses (XTEST, through xdotool) at page coordinates
 //   {move: [[x, y], ...]}  the same without pressing: the pointer rests on the last point
+//   {pick: N}              a real press (XTEST) on option N of the list an open <select> shows,
+//                          once that list has opened (the press that opens it comes first)
 //   {resize: [w, h]}       asks for that inner size, as a program does (GTK keeps it to the sizes
 //                          the window accepts); the page sees its resize events follow
 // Each answer is a rejection whose text is "done", or what failed. Messages posted to

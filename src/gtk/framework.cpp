@@ -36,9 +36,12 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
 
 // A page process that died (crashed, killed, out of memory) leaves the view empty: the page is
 // loaded again, and its start-up takes the autosaved document back. One that keeps dying is
-// not loaded again and again.
+// not loaded again and again. The page that comes back has no library entry open, so the window
+// takes back the title it started with.
 struct PageRecovery {
   std::string address;
+  GtkWindow* window = nullptr;
+  std::string start_title;
   gint64 since = 0;
   int deaths = 0;
 };
@@ -50,6 +53,7 @@ void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationR
                                gpointer data) {
   if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
   auto* recovery = static_cast<PageRecovery*>(data);
+  gtk_window_set_title(recovery->window, recovery->start_title.c_str());
   const gint64 now = g_get_monotonic_time();
   if (recovery->deaths == 0 || now - recovery->since > kDeathWindow) {
     recovery->since = now;
@@ -138,7 +142,7 @@ Result<int> run_application(AppBuilder builder, const AppContext& context) {
     g_signal_connect(web.view.get(), "load-changed", G_CALLBACK(on_load_changed), &watch);
   }
 
-  PageRecovery recovery{local_page_address(config->url)};
+  PageRecovery recovery{local_page_address(config->url), window, config->title};
   g_signal_connect(web.view.get(), "web-process-terminated", G_CALLBACK(on_web_process_terminated),
                    &recovery);
   webkit_web_view_load_uri(web.view.get(), recovery.address.c_str());

@@ -81,6 +81,46 @@ test('an edit is undone with Ctrl+Z and redone with Ctrl+Y and Ctrl+Shift+Z', as
   await page.context().close();
 });
 
+test('a theme picked from its list is kept at once, then makes one rebuild and one undo step', async () => {
+  const page = await openEditor();
+  await page.evaluate(() =>
+    [...document.querySelectorAll('#layer-panel-body .lp-layer-name')].find((n) => n.textContent === 'arcanix-1').click(),
+  );
+  const start = await snapshot(page);
+  const seen = await page.evaluate(async () => {
+    const { state, history } = window.__lumivex;
+    const circle = state.config.layers[0];
+    const list = () =>
+      [...document.querySelectorAll('#gui-container .controller.option')]
+        .find((c) => c.querySelector('.name').textContent === 'カラーテーマ')
+        .querySelector('select');
+    const select = list();
+    select.selectedIndex = [...select.options].findIndex((o) => o.textContent === '炎');
+    select.dispatchEvent(new Event('change'));
+    const during = { theme: circle._colorTheme, undo: history.undoList.length, listInPage: select.isConnected };
+    await new Promise((done) => setTimeout(done, 0));
+    const shown = list();
+    return {
+      during,
+      after: {
+        colours: [circle.baseColor, circle.subColor],
+        undo: history.undoList.length,
+        listInPage: select.isConnected,
+        shown: shown.options[shown.selectedIndex].textContent,
+      },
+    };
+  });
+  assert.deepEqual(seen, {
+    during: { theme: 'fire', undo: start.undo, listInPage: true },
+    after: { colours: ['#ff4400', '#ffcc00'], undo: start.undo + 1, listInPage: false, shown: '炎' },
+  });
+  assert.equal((await snapshot(page)).autosave, (await snapshot(page)).config);
+  await page.keyboard.press('Control+z');
+  assert.equal((await snapshot(page)).config, start.config, 'one undo step takes the pick back');
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
+
 test('a stored autosave is shown and the stored language "en" names a new document in English', async () => {
   const page = await openEditor({
     init: () => {

@@ -7,6 +7,9 @@ import { mkdtempSync, mkdirSync, writeFileSync, readFileSync, readdirSync, exist
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import assert from 'node:assert/strict';
+import { JA_TEXTS } from '../../web/editor/texts-ja.js';
+import { STYLE_SELECTORS } from '../../web/editor/style-tables.js';
+import { BUILTIN_PRESETS } from '../../web/model/presets.js';
 import {
   runShell as runLauncher,
   checked,
@@ -1225,11 +1228,17 @@ cases['the-window-takes-an-inner-size-of-400-by-300'] = () => {
 cases['a-killed-web-process-loads-the-page-again-with-the-autosaved-document'] = () => withShells(async (start) => {
   const first = start({
     files: {
-      script: `${startedEditor}
+      script: `${startedEditor}${until}
         const { state } = window.__lumivex;
         state.addArcanix();
         state.addArcanix();
-        return { config: JSON.stringify(state.config), autosave: localStorage.getItem('lumivex-autosave-nivo') };`,
+        // Saved into the library: the entry is the active one and names the window.
+        const fresh = document.title;
+        document.getElementById('library-save-btn').click();
+        await until(() => document.title !== fresh, 20000);
+        // The native title follows the page's through the bridge, a moment later.
+        await new Promise((done) => setTimeout(done, 1000));
+        return { config: JSON.stringify(state.config), autosave: localStorage.getItem('lumivex-autosave-nivo'), title: document.title };`,
       'after-reload': `${startedEditor}
         return { config: JSON.stringify(window.__lumivex.state.config), circle: Boolean(window.__lumivex.viewer.currentCircle) };`,
     },
@@ -1237,6 +1246,9 @@ cases['a-killed-web-process-loads-the-page-again-with-the-autosaved-document'] =
   const before = await waitFor(() => first.lines().find((line) => 'result' in line || 'scriptError' in line));
   assert.equal(before?.scriptError, undefined, before?.scriptError);
   assert.equal(JSON.parse(before.result.autosave) !== null, true, 'the document was autosaved');
+  const titles = () => first.lines().filter((line) => 'window' in line).map((line) => line.window.title);
+  assert.equal((await waitFor(() => titles()[0])), before.result.title, 'the window was named by the saved entry');
+  assert.notEqual(before.result.title, 'ルミヴェクス NIVO');
   const table = execFileSync('ps', ['-eo', 'pid=,ppid=,args='], { encoding: 'utf8' });
   const web = webProcessIds(table, first.child.pid);
   assert.ok(web.length > 0, 'a web process was running');
@@ -1247,6 +1259,8 @@ cases['a-killed-web-process-loads-the-page-again-with-the-autosaved-document'] =
   assert.ok(after, 'the page was not loaded again');
   assert.equal(end.status, 0, end.stderr);
   assert.deepEqual(after.reloadResult, { config: before.result.config, circle: true });
+  // The page came back with no entry open: the title a fresh start shows.
+  assert.deepEqual(titles(), [before.result.title, 'ルミヴェクス NIVO']);
 });
 
 // The page's storage notice where the user data folder cannot be written: here a read-only bind
@@ -1282,6 +1296,80 @@ cases['a-storage-folder-that-cannot-be-written-shows-the-storage-notice'] = asyn
   assert.equal(text.replace(/\u200b/g, ''), JA_TEXTS.autosaveFailed);
   assert.match(run.stderr, new RegExp(`nothing the page stores is kept: cannot write into the storage folder ${folder}: Read-only file system`));
   assert.deepEqual(readdirSync(folder), []);
+};
+
+// Page-side helper: picks option `index` of the list `find()` answers as a person does, with real
+// presses through the window driver: one on the list, which opens its popup, one on the option.
+// Waits until the panel has been built again with the pick showing; answers the option's label.
+const pickFromList = `
+  const pickFromList = async (find, index) => {
+    const select = find();
+    select.scrollIntoView({ block: 'center' });
+    await frames(2);
+    const box = select.getBoundingClientRect();
+    const label = select.options[index].textContent;
+    await press([[Math.round(box.left + box.width / 2), Math.round(box.top + box.height / 2)]]);
+    await drive({ pick: index });
+    await until(() => {
+      const now = find();
+      return now && now !== select && now.options[now.selectedIndex]?.textContent === label;
+    }, 20000);
+    return label;
+  };
+  const listLabelled = (label) => () => [...document.querySelectorAll('#gui-container .controller.option')]
+    .find((c) => c.querySelector('.name').textContent === label)?.querySelector('select');
+`;
+
+cases['picks-from-the-theme-preset-and-style-lists-never-end-the-page-process'] = () => {
+  // What each pick must leave in the record, by the option's label (a fresh start shows Japanese).
+  const themes = Object.fromEntries(Object.entries(JA_TEXTS).filter(([key]) => /^colorTheme[A-Z]/.test(key))
+    .map(([key, label]) => [label, key[10].toLowerCase() + key.slice(11)]));
+  const presets = {
+    [JA_TEXTS.circlePresetCustom]: '',
+    ...Object.fromEntries(Object.entries(BUILTIN_PRESETS).map(([key, preset]) => [preset.nameJa || preset.name || key, key])),
+  };
+  const styles = (type) => Object.fromEntries(STYLE_SELECTORS[type].styles.map((style) => [style, style]));
+  const lists = [
+    // list, its label, the layer row to show, picks, the record field that keeps the pick, options
+    ['theme', JA_TEXTS.colorTheme, 'circle', 40, '_colorTheme', themes],
+    ['ring style', JA_TEXTS.ringType, 'Ring', 8, 'style', styles('Ring')],
+    ['shape style', JA_TEXTS.shapeType, 'Shape', 8, 'style', styles('Shape')],
+    ['preset', JA_TEXTS.circlePreset, 'circle', 10, 'presetKey', presets],
+  ];
+  const progress = join(home, 'picks-taken');
+  const run = runShell({
+    script: `${startedEditor}${windowDriver('list-picks')}${settle}${until}${openFolders}${pickFromList}
+      const { state } = window.__lumivex;
+      const gui = document.getElementById('gui-container');
+      const circle = () => state.config.layers[0];
+      const recordOf = (row) => (row === 'circle' ? circle() : circle().children.find((layer) => layer.type === row));
+      const picks = [];
+      for (const [list, label, row, count, field] of ${JSON.stringify(lists.map((l) => l.slice(0, 5)))}) {
+        const record = recordOf(row);
+        [...document.querySelectorAll('#layer-panel-body .lp-layer-name')].find((name) => name.textContent === record.id).click();
+        await frames(2);
+        // Every folder open: the panel scrolls, as it does once a few folders are open.
+        await openFolders(gui);
+        const find = listLabelled(label);
+        for (let k = 0; k < count; k += 1) {
+          // Another option than the one shown each time, stepping unevenly through the list.
+          const shown = find();
+          const index = (shown.selectedIndex + 1 + (k % 3)) % shown.options.length;
+          const picked = await pickFromList(find, index);
+          picks.push([list, picked, recordOf(row)[field]]);
+          await settle('save_text_file', { path: ${JSON.stringify(progress)}, content: list + ' ' + (k + 1) });
+        }
+      }
+      return picks;`,
+  });
+  const taken = existsSync(progress) ? readFileSync(progress, 'utf8') : 'no pick';
+  assert.doesNotMatch(run.stderr, /the page's process ended unexpectedly/, `the page's process died after ${taken}`);
+  checked(run);
+  for (const [list, , , count, field, options] of lists) {
+    const picks = run.result.filter(([name]) => name === list);
+    assert.equal(picks.length, count, list);
+    for (const [, label, value] of picks) assert.equal(value, options[label], `${list} ${label}: ${field} is ${value}`);
+  }
 };
 
 // The web content processes below `root` (not the network one), from a `ps -eo pid=,ppid=,args=`.

@@ -178,6 +178,8 @@ test('choosing English relabels the page at once and is kept for the next run', 
   assert.equal(await page.textContent('#layer-panel-title'), 'レイヤー');
   await page.click('#hdr-settings-btn');
   await page.selectOption('#settings-modal-body select', 'en');
+  // The relabelling runs after the list's change event.
+  await page.evaluate(() => new Promise((done) => setTimeout(done, 0)));
   const seen = await page.evaluate(() => ({
     language: window.__lumivex.state.language,
     stored: localStorage.getItem('lumivex-language'),

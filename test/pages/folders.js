@@ -81,6 +81,9 @@ function walk(folder, path, out) {
   }
 }
 
+// Queued after any work a list put off from its change event, so it runs after that work.
+const nextTask = () => new Promise((done) => setTimeout(done, 0));
+
 function findControl(path, label) {
   const out = [];
   const visit = (folder, p) => {
@@ -115,8 +118,22 @@ window.folders = {
     walk(gui, [], out);
     return out;
   },
-  set(path, label, value) {
+  // A list does the work of a pick after its change event: this waits for it too.
+  async set(path, label, value) {
     findControl(path, label).setValue(value);
+    await nextTask();
+  },
+  // A pick as a list's own change event brings it: what had happened when the event returned,
+  // and after the next task.
+  async pick(path, label, value) {
+    const control = findControl(path, label);
+    const select = control.$select;
+    select.selectedIndex = control._values.indexOf(value);
+    calls.length = 0;
+    select.dispatchEvent(new Event('change'));
+    const during = { calls: [...calls], value: control.getValue(), listInPage: select.isConnected };
+    await nextTask();
+    return { during, after: { calls: [...calls], listInPage: select.isConnected } };
   },
   press(path, label) {
     findControl(path, label).$button.click();

@@ -46,7 +46,7 @@ export function applyColorTheme(circle, theme) {
 function buildSettings(folder, circle, key) {
   const { t } = paramPanel();
   const settings = keyedFolder(folder, t('circleSettings'), `${key}/circleSettings`);
-  addOptions(settings, circle, '_colorTheme', getColorThemeOptions(), t('colorTheme')).onChange((theme) => {
+  addOptions(settings, circle, '_colorTheme', getColorThemeOptions(), t('colorTheme'), (theme) => {
     applyColorTheme(circle, theme);
     rebuildAndRefresh();
   });
@@ -89,16 +89,12 @@ function buildEntranceControls(settings, circle, key) {
   const slider = (field, min, max, step, label) =>
     addSlider(folder, anim, field, min, max, step, t(label))?.onChange(rebuildOnly);
 
-  addOptions(folder, anim, 'type', containerAnimationTypeOptions(), t('containerAnimType')).onChange(
-    rebuildAndRefresh,
-  );
+  addOptions(folder, anim, 'type', containerAnimationTypeOptions(), t('containerAnimType'), rebuildAndRefresh);
   if (show.distance) slider('distance', 0.5, 10, 0.1, 'containerAnimDistance');
   if (show.timed) {
     slider('duration', 0.1, 5, 0.1, 'containerAnimDuration');
     slider('delay', 0, 5, 0.1, 'containerAnimDelay');
-    addOptions(folder, anim, 'easing', containerAnimationEasingOptions(), t('containerAnimEasing')).onChange(
-      rebuildOnly,
-    );
+    addOptions(folder, anim, 'easing', containerAnimationEasingOptions(), t('containerAnimEasing'), rebuildOnly);
   }
   if (show.start) {
     slider('startX', -10, 10, 0.1, 'containerAnimStartX');
@@ -126,7 +122,7 @@ export function newLayerOfKind(kind) {
 // Everything of a circle's folder but its children, which the layer folder adds.
 export function buildCircleFolder(folder, circle, holdingArray, key) {
   const { t } = paramPanel();
-  addOptions(folder, circle, 'presetKey', getPresetOptions(), t('circlePreset')).onChange((presetKey) => {
+  addOptions(folder, circle, 'presetKey', getPresetOptions(), t('circlePreset'), (presetKey) => {
     if (presetKey === '') resetContainerToCustom(circle);
     else applyPresetToContainer(circle, presetKey);
   });

@@ -114,7 +114,7 @@ function buildDrawableFolder(folder, layer, holdingArray, key, level) {
   const { t, layerFolderOpenState } = paramPanel();
   fillLayerFields(layer);
 
-  addOptions(folder, layer, 'role', getColorRoleOptions(), t('layerColorRole')).onChange(rebuildOnly);
+  addOptions(folder, layer, 'role', getColorRoleOptions(), t('layerColorRole'), rebuildOnly);
   addCheckbox(folder, layer, 'useCustomColor', t('layerCustomColor')).onChange((on) => {
     if (on) {
       if (!isNonEmptyText(layer.color)) layer.color = roleColor(layer);

@@ -90,7 +90,7 @@ function buildSpeedCurveControls(folder, animation) {
   // No key: the curve's folder opens at every build.
   const curveFolder = folder.addFolder(t('speedCurve'));
   if (curve.type !== undefined) {
-    addOptions(curveFolder, curve, 'type', ['sine'], t('speedCurveType')).onChange(rebuildOnly);
+    addOptions(curveFolder, curve, 'type', ['sine'], t('speedCurveType'), rebuildOnly);
   }
   for (const [field, min, max, key] of SPEED_CURVE_SLIDERS) {
     if (curve[field] === undefined) continue;
@@ -175,5 +175,5 @@ export function getMaskModeOptions() {
 export function buildMaskControls(layerFolder, layer) {
   const { t } = paramPanel();
   addCheckbox(layerFolder, layer, 'maskEnabled', t('maskEnabled'))?.onChange(rebuildOnly);
-  addOptions(layerFolder, layer, 'maskMode', getMaskModeOptions(), t('maskMode')).onChange(rebuildOnly);
+  addOptions(layerFolder, layer, 'maskMode', getMaskModeOptions(), t('maskMode'), rebuildOnly);
 }

@@ -1,5 +1,6 @@
 // The settings dialog: interface language and the developer-mode switch. Its texts are looked
 // up when it is filled, so a change of language fills it again.
+import { afterListChange } from './list-change.js';
 
 function settingsRow(doc, label, control) {
   const row = doc.createElement('div');
@@ -30,11 +31,14 @@ function languageSelect(doc, deps) {
   select.addEventListener('change', () => {
     deps.state.language = select.value;
     deps.saveLanguageToStorage(select.value);
-    // Every panel looks its texts up when built, so each is rebuilt, this dialog last.
-    deps.updateOverlayText();
-    deps.initGUI();
-    deps.initHeaderPanels();
-    renderSettingsModal(deps, doc);
+    // Every panel looks its texts up when built, so each is rebuilt, this dialog last: after the
+    // event, since the dialog holds this very list.
+    afterListChange(() => {
+      deps.updateOverlayText();
+      deps.initGUI();
+      deps.initHeaderPanels();
+      renderSettingsModal(deps, doc);
+    });
   });
   return select;
 }

@@ -17,7 +17,7 @@ function buildStyleSelector(layerFolder, layer, type, applyDefaults) {
   const { t } = paramPanel();
   const { styles, fallback, label } = STYLE_SELECTORS[type];
   if (!isNonEmptyText(layer.style)) layer.style = fallback;
-  addOptions(layerFolder, layer, 'style', styles, t(label)).onChange((style) => {
+  addOptions(layerFolder, layer, 'style', styles, t(label), (style) => {
     applyDefaults(layer, style);
     rebuildAndRefresh();
   });

@@ -37,6 +37,8 @@ export const calls = (page) => page.evaluate(() => [...window.folders.calls]);
 export const clearCalls = (page) => page.evaluate(() => (window.folders.calls.length = 0));
 export const set = (page, path, label, value) =>
   page.evaluate(([p, l, v]) => window.folders.set(p, l, v), [path, label, value]);
+export const pick = (page, path, label, value) =>
+  page.evaluate(([p, l, v]) => window.folders.pick(p, l, v), [path, label, value]);
 export const press = (page, path, label) => page.evaluate(([p, l]) => window.folders.press(p, l), [path, label]);
 
 // The controls directly inside one folder (path: folder titles joined by " > ").
