@@ -6,25 +6,12 @@
 #include <cerrno>
 #include <vector>
 
+#include "core/file_ops.h"
+
 namespace lumivex {
 namespace {
 
 constexpr std::size_t kPiece = std::size_t{1} << 20;
-
-int pwrite_all(int fd, std::span<const std::uint8_t> bytes, off_t at) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n =
-        ::pwrite(fd, bytes.data() + done, bytes.size() - done, at + static_cast<off_t>(done));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    if (n == 0) return EIO;
-    done += static_cast<std::size_t>(n);
-  }
-  return 0;
-}
 
 }  // namespace
 

@@ -23,10 +23,15 @@ Error failure(std::string_view step, const Error& error) {
 
 }  // namespace
 
-int write_all(int fd, std::span<const std::uint8_t> bytes) {
+namespace {
+
+// Moves every byte with `step` (a read or a write of what is left at `done`), retrying short and
+// interrupted calls; 0 or the errno of the failure, EIO where nothing more moves.
+template <typename Step>
+int all_of(std::size_t size, Step step) {
   std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+  while (done < size) {
+    const ssize_t n = step(done);
     if (n < 0) {
       if (errno == EINTR) continue;
       return errno;
@@ -35,6 +40,26 @@ int write_all(int fd, std::span<const std::uint8_t> bytes) {
     done += static_cast<std::size_t>(n);
   }
   return 0;
+}
+
+}  // namespace
+
+int write_all(int fd, std::span<const std::uint8_t> bytes) {
+  return all_of(bytes.size(), [&](std::size_t done) {
+    return ::write(fd, bytes.data() + done, bytes.size() - done);
+  });
+}
+
+int pwrite_all(int fd, std::span<const std::uint8_t> bytes, off_t at) {
+  return all_of(bytes.size(), [&](std::size_t done) {
+    return ::pwrite(fd, bytes.data() + done, bytes.size() - done, at + static_cast<off_t>(done));
+  });
+}
+
+int pread_all(int fd, std::span<std::uint8_t> into, off_t at) {
+  return all_of(into.size(), [&](std::size_t done) {
+    return ::pread(fd, into.data() + done, into.size() - done, at + static_cast<off_t>(done));
+  });
 }
 
 std::string os_message(int errno_value) {

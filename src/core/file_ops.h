@@ -42,6 +42,10 @@ class Fd {
 
 // Writes every byte, retrying short and interrupted writes; 0 or the errno of the failure.
 int write_all(int fd, std::span<const std::uint8_t> bytes);
+// The same at offset `at`, leaving the file position alone.
+int pwrite_all(int fd, std::span<const std::uint8_t> bytes, off_t at);
+// Reads exactly `into.size()` bytes from offset `at`; EIO where the file ends first.
+int pread_all(int fd, std::span<std::uint8_t> into, off_t at);
 
 // The system's message for `errno_value`, ending in "(os error N)".
 std::string os_message(int errno_value);

@@ -51,20 +51,6 @@ std::optional<std::uint64_t> number_of(std::string_view digits) {
   return value;
 }
 
-int pread_all(int fd, std::uint8_t* into, std::size_t size, off_t at) {
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t n = ::pread(fd, into + done, size - done, at + static_cast<off_t>(done));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    if (n == 0) return EIO;
-    done += static_cast<std::size_t>(n);
-  }
-  return 0;
-}
-
 struct Sizes {
   off_t old_size = 0;
   off_t new_size = 0;
@@ -76,7 +62,7 @@ struct Sizes {
 std::optional<Sizes> check_record(int fd, off_t size, const FileIdentity& id) {
   if (size < kHeader + kTrailer) return std::nullopt;
   Header header{};
-  if (pread_all(fd, header.data(), header.size(), 0) != 0) return std::nullopt;
+  if (pread_all(fd, header, 0) != 0) return std::nullopt;
   if (std::memcmp(header.data(), kMagic, sizeof kMagic) != 0) return std::nullopt;
   if (get_u64(&header[16]) != id.inode || get_u64(&header[24]) != id.birth) return std::nullopt;
   const std::uint64_t old_size = get_u64(&header[32]);
@@ -85,7 +71,7 @@ std::optional<Sizes> check_record(int fd, off_t size, const FileIdentity& id) {
   if (old_size > body || new_size != body - old_size) return std::nullopt;
   std::uint8_t trailer[kTrailer];
   const off_t end = size - kTrailer;
-  if (pread_all(fd, trailer, sizeof trailer, end) != 0) return std::nullopt;
+  if (pread_all(fd, trailer, end) != 0) return std::nullopt;
   if (std::memcmp(trailer + 8, kEndMark, sizeof kEndMark) != 0) return std::nullopt;
   Checksum sum;
   const int err = for_each_piece(from_file(fd, end), [&](std::span<const std::uint8_t> piece) {
@@ -103,8 +89,8 @@ off_t common_length(int a, off_t a_at, int b, off_t b_at, off_t length) {
   for (off_t done = 0; done < length;) {
     const std::size_t n =
         static_cast<std::size_t>(std::min<off_t>(length - done, static_cast<off_t>(kPiece)));
-    if (pread_all(a, left.data(), n, a_at + done) != 0 ||
-        pread_all(b, right.data(), n, b_at + done) != 0) {
+    if (pread_all(a, std::span(left.data(), n), a_at + done) != 0 ||
+        pread_all(b, std::span(right.data(), n), b_at + done) != 0) {
       return -1;
     }
     const auto differ =

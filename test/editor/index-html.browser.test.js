@@ -3,7 +3,7 @@ import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { launchBrowser, openPage, REPO_ROOT } from '../support/browser.js';
 import { readIndexHtml } from './support/page-source.js';
-import { breaksInsidePhrases, lineStarts } from '../support/drawn-lines.js';
+import { phraseBreaksOf } from '../support/drawn-lines.js';
 
 // The layout alone: the page script is left out, so nothing but the markup and its style sheet
 // decides what is drawn where.
@@ -366,12 +366,7 @@ test('lil-gui panels take the theme and their widths in both hosts', async () =>
 
 test('in the first frame at the window\'s first size the Japanese texts break only between phrases', async () => {
   const page = await openLayout({ width: 800, height: 600 });
-  const seen = {};
-  for (const selector of ['#overlay-desc', '#library-empty']) {
-    const drawn = await lineStarts(page, selector);
-    assert.ok(drawn.starts.length > 0, `${selector} is wider than its room, so it breaks`);
-    seen[selector] = breaksInsidePhrases(drawn);
-  }
+  const seen = await phraseBreaksOf(page, ['#overlay-desc', '#library-empty']);
   assert.deepEqual(seen, { '#overlay-desc': [], '#library-empty': [] });
   await page.close();
 });

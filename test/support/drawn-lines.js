@@ -36,3 +36,14 @@ export function breaksInsidePhrases({ text, starts }) {
   }
   return starts.filter((start) => !allowed.has(start)).map((start) => `${text.slice(Math.max(0, start - 4), start)}|${text.slice(start, start + 3)}`);
 }
+
+// For each selector, the breaks its drawn text makes inside phrases; each text must break at all.
+export async function phraseBreaksOf(page, selectors) {
+  const seen = {};
+  for (const selector of selectors) {
+    const drawn = await lineStarts(page, selector);
+    if (drawn.starts.length === 0) throw new Error(`${selector} fits on one line, so it shows no break`);
+    seen[selector] = breaksInsidePhrases(drawn);
+  }
+  return seen;
+}
