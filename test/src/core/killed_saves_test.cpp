@@ -245,7 +245,9 @@ TEST(KilledSaves, EachKillIsPutRightWithoutUndoingAnythingWrittenSince) {
       {  // a file made where the killed one was deleted, its inode reused or not
         const Files files = make_files(dir.path() / "case", old);
         left_by_kill(files);
-        const std::string replacement = fresh.substr(0, 1000) + old.substr(1000);
+        // Timestamps come from a coarse clock, so a file made at once on the same inode may well
+        // share the birth time too: what it holds tells it apart.
+        const std::string replacement = "{\"another\": \"document\"}\n" + old.substr(0, 100);
         made_in_place_of(files, replacement);
         const std::string made = slurp(files.saved);
         save_text(files.folder + "/picture-notes.txt", "notes");
