@@ -14,33 +14,17 @@
 #include <string>
 #include <utility>
 
+#include "core/file_ops.h"
+
 namespace lumivex {
 
 namespace {
 
 std::string os_error(int err) { return std::strerror(err); }
 
-// A descriptor closed when it goes out of scope, unless released.
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() { reset(); }
-  int get() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
-  void reset(int fd = -1) {
-    if (fd_ >= 0) close(fd_);
-    fd_ = fd;
-  }
-
- private:
-  int fd_;
-};
-
 // One of the two locks: held, held by another, or neither and why.
 struct Taken {
-  Fd fd;
+  Fd fd{-1};
   bool in_use = false;
   std::string why;
 };
@@ -50,14 +34,14 @@ struct Taken {
 // processes never share it. A directory opens only for reading, which a network file system that
 // emulates flock with byte-range locks refuses an exclusive lock on.
 void lock_folder(const std::string& folder, Taken& taken) {
-  taken.fd.reset(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (taken.fd.get() < 0) {
+  taken.fd = Fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!taken.fd.valid()) {
     taken.why = os_error(errno);
     return;
   }
   if (flock(taken.fd.get(), LOCK_EX | LOCK_NB) != 0) {
     const int err = errno;
-    taken.fd.reset();
+    taken.fd = Fd(-1);
     taken.in_use = err == EWOULDBLOCK;
     taken.why = os_error(err);
   }
@@ -65,15 +49,15 @@ void lock_folder(const std::string& folder, Taken& taken) {
 
 // An open-file-description lock on the lock file, with the same ownership as the folder's.
 void lock_file(const std::string& path, Taken& taken) {
-  taken.fd.reset(open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK,
-                      S_IRUSR | S_IWUSR));
-  if (taken.fd.get() < 0) {
+  taken.fd = Fd(open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK,
+                     S_IRUSR | S_IWUSR));
+  if (!taken.fd.valid()) {
     taken.why = errno == ELOOP ? "it is a symbolic link" : os_error(errno);
     return;
   }
   struct stat info {};
   if (fstat(taken.fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-    taken.fd.reset();
+    taken.fd = Fd(-1);
     taken.why = "it is not a regular file";
     return;
   }
@@ -82,7 +66,7 @@ void lock_file(const std::string& path, Taken& taken) {
   request.l_whence = SEEK_SET;
   if (fcntl(taken.fd.get(), F_OFD_SETLK, &request) != 0) {
     const int err = errno;
-    taken.fd.reset();
+    taken.fd = Fd(-1);
     taken.in_use = err == EAGAIN || err == EACCES;
     taken.why = os_error(err);
   }
@@ -93,7 +77,7 @@ void lock_file(const std::string& path, Taken& taken) {
 long read_holder(const std::string& path) {
   Fd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
   struct stat info {};
-  if (fd.get() < 0 || fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return -1;
+  if (!fd.valid() || fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return -1;
   char text[32] = {};
   const ssize_t got = pread(fd.get(), text, sizeof text - 1, 0);
   if (got <= 0) return -1;
@@ -145,11 +129,11 @@ StorageLockAttempt lock_storage(const std::string& folder) {
   Taken on_file;
   lock_file(path, on_file);
   if (on_file.in_use) return StorageInUse{read_holder(path)};
-  if (on_folder.fd.get() < 0 && on_file.fd.get() < 0) {
+  if (!on_folder.fd.valid() && !on_file.fd.valid()) {
     return Error{"cannot lock the storage folder " + folder + " (" + on_folder.why +
                  ") nor its lock file " + path + " (" + on_file.why + ")"};
   }
-  if (on_file.fd.get() >= 0) write_holder(on_file.fd.get());
+  if (on_file.fd.valid()) write_holder(on_file.fd.get());
   return StorageLock(on_folder.fd.release(), on_file.fd.release());
 }
 
