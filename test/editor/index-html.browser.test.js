@@ -370,3 +370,33 @@ test('in the first frame at the window\'s first size the Japanese texts break on
   assert.deepEqual(seen, { '#overlay-desc': [], '#library-empty': [] });
   await page.close();
 });
+
+test('the library header keeps its padding, and in a narrow panel its buttons go below the title, 6px apart', async () => {
+  const page = await openLayout();
+  const header = () =>
+    page.evaluate(() => {
+      const element = document.getElementById('library-header');
+      const style = getComputedStyle(element);
+      const title = document.getElementById('library-title').getBoundingClientRect();
+      const buttons = document.querySelector('.library-header-buttons').getBoundingClientRect();
+      const panel = document.getElementById('library-panel').getBoundingClientRect();
+      return {
+        padding: ['Top', 'Right', 'Bottom', 'Left'].map((side) => style[`padding${side}`]),
+        columnGap: style.columnGap,
+        buttonsBelow: Math.round(buttons.top - title.bottom),
+        buttonsLeft: Math.round(buttons.left - panel.left),
+        inside: buttons.right <= panel.right - 12,
+      };
+    });
+  const atDefault = await header();
+  assert.deepEqual(atDefault.padding, ['10px', '12px', '6px', '12px']);
+  assert.equal(atDefault.columnGap, 'normal', 'the buttons take no width beside the title but their own');
+  assert.ok(atDefault.buttonsBelow < 0, 'title and buttons share one line at the default width');
+  await page.evaluate(() => (document.getElementById('library-panel').style.width = '180px'));
+  const narrow = await header();
+  assert.deepEqual(
+    { below: narrow.buttonsBelow, left: narrow.buttonsLeft, inside: narrow.inside },
+    { below: 6, left: 12, inside: true },
+  );
+  await page.close();
+});

@@ -3,7 +3,7 @@
 // it is kept once more.
 import test, { before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { useEditorPage, fillStorage } from '../support/browser.js';
+import { useEditorPage, fillStorage, countLitPixels } from '../support/browser.js';
 import { createTextDictionary } from '../../web/editor/text-dictionary.js';
 
 const openEditor = useEditorPage({ before, after });
@@ -95,3 +95,44 @@ test('the notice follows a change of language, as every other text does', async 
   assert.deepEqual(page.errors, []);
   await page.context().close();
 });
+
+// Storage that is not there at all: the property missing, or refused on reading as a browser
+// that disables storage does. Nothing can be kept, so there is no work being lost to tell of.
+const NO_STORAGE = [
+  ['missing', () => Object.defineProperty(window, 'localStorage', { configurable: true, value: undefined })],
+  [
+    'disabled',
+    () =>
+      Object.defineProperty(window, 'localStorage', {
+        configurable: true,
+        get() {
+          throw new DOMException('access denied', 'SecurityError');
+        },
+      }),
+  ],
+];
+
+for (const [what, init] of NO_STORAGE) {
+  test(`with local storage ${what} the page works and shows no notice`, async () => {
+    const page = await openEditor({ init });
+    const reachable = await page.evaluate(() => {
+      try {
+        return Boolean(window.localStorage);
+      } catch {
+        return false;
+      }
+    });
+    assert.equal(reachable, false);
+    assert.ok((await countLitPixels(page)) > 0, 'the figure is drawn');
+    const renamed = await page.evaluate(() => {
+      const { state, rebuild } = window.__lumivex;
+      state.config.name = 'edited';
+      rebuild();
+      return state.config.name;
+    });
+    assert.equal(renamed, 'edited');
+    assert.equal(await notice(page), null);
+    assert.deepEqual(page.errors, []);
+    await page.context().close();
+  });
+}

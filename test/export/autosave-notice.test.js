@@ -35,3 +35,21 @@ test('a document that cannot be written is told apart from a storage that refuse
   });
   assert.deepEqual(seen, shown);
 });
+
+test('where there is no storage at all nothing is told, whatever was told before', () => {
+  const outcomes = [
+    [false, 'absent'],
+    [false, 'absent'],
+    [false, 'storage'],
+    [false, 'absent'],
+    [true],
+  ];
+  const shown = [null, null, 'failed', null, 'restored'];
+  let failing = false;
+  const seen = outcomes.map(([kept, cause]) => {
+    const next = nextAutosaveNotice(failing, kept, cause);
+    failing = next.failing;
+    return next.show;
+  });
+  assert.deepEqual(seen, shown);
+});

@@ -131,13 +131,14 @@ test('writeJson answers whether the value was kept', () => {
   for (const [label, storage, value, kept] of cases) assert.equal(writeJson(storage, 'k', value), kept, label);
 });
 
-test('storeJson tells a value without JSON text from a storage that refused the text', () => {
+test('storeJson tells a value without JSON text from a storage that refused the text, and both from no storage', () => {
   const cyclic = {};
   cyclic.self = cyclic;
   const cases = [
     ['a working storage', memoryStorage(), { a: 1 }, { kept: true }],
     ['a full or refusing storage', throwingStorage, { a: 1 }, { kept: false, cause: 'storage' }],
-    ['no storage', null, { a: 1 }, { kept: false, cause: 'storage' }],
+    ['no storage', null, { a: 1 }, { kept: false, cause: 'absent' }],
+    ['no storage for a cycle either', undefined, cyclic, { kept: false, cause: 'absent' }],
     ['a cycle', memoryStorage(), cyclic, { kept: false, cause: 'document' }],
     ['a BigInt', memoryStorage(), { n: 10n }, { kept: false, cause: 'document' }],
     ['nothing to write', memoryStorage(), undefined, { kept: false, cause: 'document' }],

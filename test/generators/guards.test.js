@@ -246,6 +246,9 @@ const readings = [
   ['', 0, ''],
   [undefined, 3, 3],
   [null, 3, 3],
+  // Without a default null stays null, which arithmetic counts as 0, as it always has.
+  [null, undefined, null],
+  [undefined, undefined, undefined],
   [true, 3, true],
   [NaN, 3, NaN],
 ];

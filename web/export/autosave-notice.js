@@ -6,9 +6,11 @@ const RESTORED_NOTICE_MS = 6000;
 // The next state of the failing streak after one write, and which notice that write shows. The
 // streak is false or the cause of its failures: "storage" when the storage refused the text,
 // "document" when the document has no text to store (true counts as "storage"). A write that
-// fails for another cause than the one shown shows its own notice.
+// fails for another cause than the one shown shows its own notice. Where there is no storage at
+// all ("absent") nothing is ever kept and nothing is lost, so such a write shows nothing.
 export function nextAutosaveNotice(failing, kept, cause = 'storage') {
   if (kept) return { failing: false, show: failing ? 'restored' : null };
+  if (cause === 'absent') return { failing, show: null };
   const shown = failing === true ? 'storage' : failing;
   if (shown === cause) return { failing: cause, show: null };
   return { failing: cause, show: cause === 'document' ? 'unwritable' : 'failed' };

@@ -54,10 +54,13 @@ export function writeFlag(storage, key, value) {
   setItem(storage, key, value ? '1' : '0');
 }
 
-// Never throws. Answers {kept: true}, or {kept: false, cause, error} with `cause` "document" when
+// Never throws. Answers {kept: true}, or {kept: false, cause, error} with `cause` "absent" when
+// there is no storage at all (missing, or disabled so that reading it throws), "document" when
 // the value has no JSON text (longer than a string may be, a cycle, a BigInt) and "storage" when
-// the storage refused the text (full, disabled or missing): only the second is the storage's fault.
+// the storage refused the text (full, or kept in a folder that cannot be written): only the last
+// loses what the storage would otherwise have kept.
 export function storeJson(storage, key, value) {
+  if (!storage) return { kept: false, cause: 'absent', error: null };
   let text;
   try {
     text = toJsonText(value);
@@ -65,7 +68,6 @@ export function storeJson(storage, key, value) {
     return { kept: false, cause: 'document', error };
   }
   if (typeof text !== 'string') return { kept: false, cause: 'document', error: new TypeError('the value has no JSON text') };
-  if (!storage) return { kept: false, cause: 'storage', error: null };
   try {
     storage.setItem(key, text);
     return { kept: true };

@@ -20,9 +20,10 @@ export function orDefault(value, fallback) {
 // A number written as text (an imported file may hold "1" where the editor keeps 1) is read as
 // that number: `+` would join it as text, "1" + 0.5 being "10.5", and three.js's geometries add
 // and compare what they are given. Any other value comes back as it is, so what a builder does
-// with it stays as it was; absent or null takes the fallback.
+// with it stays as it was; absent or null takes the fallback. Without a fallback null stays null,
+// which arithmetic counts as 0 (a file holds null where JSON wrote a NaN): undefined would make NaN.
 export function asNumber(value, fallback) {
-  const v = orDefault(value, fallback);
+  const v = fallback === undefined ? value : orDefault(value, fallback);
   if (typeof v !== 'string' || v.trim() === '') return v;
   const n = Number(v);
   return Number.isNaN(n) ? v : n;

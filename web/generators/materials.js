@@ -8,12 +8,15 @@ import {
   LineDashedMaterial,
   MeshBasicMaterial,
 } from 'three';
-import { orDefault } from './args.js';
+import { asNumber } from './args.js';
 
 // Every generator material is unlit, additive and writes no depth: the
 // image export's visibility boost and the model export recognise generator
 // output by exactly these settings. The options are written as literals:
 // Node builds a material from a spread object several times slower.
+// Opacities and dash lengths written as text are read as their numbers here, where every
+// builder's material is made: the circle's opacity scales only a number, and the model export
+// writes any other opacity as opaque and any other dash length as its default.
 function withColor(material, color) {
   // three.js warns about an undefined colour; leave its default white instead.
   if (color !== undefined && color !== null) material.color.set(color);
@@ -24,7 +27,7 @@ function withColor(material, color) {
 // faces). A flat mesh shows one face to the camera, so one pass gives the same pixels at half
 // the draw calls; a line has no faces and its two passes add up, so lines keep them.
 export function createGlowMaterial(color, opacity, asLine) {
-  const alpha = orDefault(opacity, 1);
+  const alpha = asNumber(opacity, 1);
   if (asLine) {
     return withColor(
       new LineBasicMaterial({
@@ -65,11 +68,11 @@ export function createDashedLine(points, color, opacity, dashSize, gapSize) {
   const material = withColor(
     new LineDashedMaterial({
       transparent: true,
-      opacity,
+      opacity: asNumber(opacity),
       blending: AdditiveBlending,
       depthWrite: false,
-      dashSize,
-      gapSize,
+      dashSize: asNumber(dashSize),
+      gapSize: asNumber(gapSize),
     }),
     color,
   );
