@@ -13,8 +13,10 @@ import { buildLayerFolder } from './layer-folder.js';
 import { layerFolderOpenState, captureFolderOpenState, pruneFolderOpenState } from './folder-state.js';
 import { withSteadyFolders } from './folder-opening.js';
 
-// {state, viewer, clearStaleSelection}: the application state, the viewer record (orbit
-// controls, canvas, highlight) and the core's stale-selection check. Set once at start-up.
+// {state, viewer, clearStaleSelection, keepFillIns}: the application state, the viewer record
+// (orbit controls, canvas, highlight), the core's stale-selection check and the history's
+// wrapper for a folder build, whose fill-in values are no edit (a plain call when not given).
+// Set once at start-up.
 let mainPanelDependencies = null;
 
 let mainGui = null;
@@ -121,7 +123,8 @@ export function refreshParamsPanel() {
     return;
   }
   paramsFolder.open();
-  buildLayerFolder(layer, paramsFolder, findHoldingArray(layers, layer), 'layers');
+  const { keepFillIns = (build) => build() } = deps();
+  keepFillIns(() => buildLayerFolder(layer, paramsFolder, findHoldingArray(layers, layer), 'layers'));
 }
 
 export function updateLayersGUI() {
