@@ -12,6 +12,7 @@ import { setPhraseText } from './phrase-breaks.js';
 import { buildLayerFolder } from './layer-folder.js';
 import { layerFolderOpenState, captureFolderOpenState, pruneFolderOpenState } from './folder-state.js';
 import { withSteadyFolders } from './folder-opening.js';
+import { refreshOutsideListChange } from './list-change.js';
 
 // {state, viewer, clearStaleSelection, keepFillIns}: the application state, the viewer record
 // (orbit controls, canvas, highlight), the core's stale-selection check and the history's
@@ -127,7 +128,12 @@ export function refreshParamsPanel() {
   keepFillIns(() => buildLayerFolder(layer, paramsFolder, findHoldingArray(layers, layer), 'layers'));
 }
 
+// It destroys the option lists of the panel, so never inside a list's own change event.
 export function updateLayersGUI() {
+  refreshOutsideListChange(redrawLayersGUI);
+}
+
+function redrawLayersGUI() {
   const { state, clearStaleSelection } = deps();
   clearStaleSelection(state);
   try {
