@@ -1,6 +1,6 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { createHistory, pushHistory, undo, redo, HISTORY_LIMIT } from '../../web/app/history.js';
+import { createHistory, keepFillIns, pushHistory, undo, redo, HISTORY_LIMIT } from '../../web/app/history.js';
 
 // A tiny document holder wired like the page: restoring replaces the document and rebuilds,
 // and the rebuild offers a snapshot, which the restoring flag must swallow.
@@ -76,4 +76,24 @@ test('a restore that throws still turns the restoring flag off', () => {
   assert.equal(s.history.restoring, false);
   s.edit(2);
   assert.equal(s.history.undoList.at(-1), '{"n":2}', 'edits after the failure are recorded again');
+});
+
+test('fill-ins written at the newest snapshot join it; an edit not yet recorded keeps them out', () => {
+  const cases = [
+    // what happened before the build, the lists after it
+    ['nothing', [['{"n":0}', '{"n":1,"filled":true}'], ['{"n":2}']]],
+    ['an edit', [['{"n":0}', '{"n":1}'], ['{"n":2}']]],
+  ];
+  for (const [before, lists] of cases) {
+    const s = session();
+    s.edit(1);
+    s.edit(2);
+    s.undo();
+    if (before === 'an edit') s.doc.config.n = 7;
+    keepFillIns(s.history, s.doc.config, () => (s.doc.config.filled = true));
+    assert.deepEqual([s.history.undoList, s.history.redoList], lists, before);
+    s.doc.config.n = 1;
+    pushHistory(s.history, s.doc.config);
+    assert.deepEqual(s.history.redoList, before === 'nothing' ? ['{"n":2}'] : [], `${before}: a rebuild after`);
+  }
 });

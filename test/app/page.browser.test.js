@@ -81,7 +81,7 @@ test('an edit is undone with Ctrl+Z and redone with Ctrl+Y and Ctrl+Shift+Z', as
   await page.context().close();
 });
 
-test('a theme picked from its list is kept at once, then makes one rebuild and one undo step', async () => {
+test('a theme picked from its list sets its colours with one undo step in its event, and the panel follows after it', async () => {
   const page = await openEditor();
   await page.evaluate(() =>
     [...document.querySelectorAll('#layer-panel-body .lp-layer-name')].find((n) => n.textContent === 'arcanix-1').click(),
@@ -97,13 +97,17 @@ test('a theme picked from its list is kept at once, then makes one rebuild and o
     const select = list();
     select.selectedIndex = [...select.options].findIndex((o) => o.textContent === '炎');
     select.dispatchEvent(new Event('change'));
-    const during = { theme: circle._colorTheme, undo: history.undoList.length, listInPage: select.isConnected };
+    const during = {
+      theme: circle._colorTheme,
+      colours: [circle.baseColor, circle.subColor],
+      undo: history.undoList.length,
+      listInPage: select.isConnected,
+    };
     await new Promise((done) => setTimeout(done, 0));
     const shown = list();
     return {
       during,
       after: {
-        colours: [circle.baseColor, circle.subColor],
         undo: history.undoList.length,
         listInPage: select.isConnected,
         shown: shown.options[shown.selectedIndex].textContent,
@@ -111,8 +115,8 @@ test('a theme picked from its list is kept at once, then makes one rebuild and o
     };
   });
   assert.deepEqual(seen, {
-    during: { theme: 'fire', undo: start.undo, listInPage: true },
-    after: { colours: ['#ff4400', '#ffcc00'], undo: start.undo + 1, listInPage: false, shown: '炎' },
+    during: { theme: 'fire', colours: ['#ff4400', '#ffcc00'], undo: start.undo + 1, listInPage: true },
+    after: { undo: start.undo + 1, listInPage: false, shown: '炎' },
   });
   assert.equal((await snapshot(page)).autosave, (await snapshot(page)).config);
   await page.keyboard.press('Control+z');

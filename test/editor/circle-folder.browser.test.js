@@ -201,7 +201,7 @@ test('choosing a preset fills the circle from it; the custom entry resets it', a
     const select = [...document.querySelectorAll('select')].find((s) => s.options[0]?.textContent === 'Custom' && s.options.length === 11);
     select.selectedIndex = 1;
     select.dispatchEvent(new Event('change'));
-    // The pick's work runs after the event.
+    // The panel is redrawn after the event.
     return new Promise((done) => setTimeout(done, 0));
   });
   let circle = await layer(ctx.page);

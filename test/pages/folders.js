@@ -8,6 +8,7 @@ import { createTextDictionary } from '../../web/editor/text-dictionary.js';
 import { setParamPanelDependencies, setLayerFolderDependencies } from '../../web/editor/param-dependencies.js';
 import { buildLayerFolder } from '../../web/editor/layer-folder.js';
 import { captureFolderOpenState } from '../../web/editor/folder-state.js';
+import { refreshOutsideListChange } from '../../web/editor/list-change.js';
 
 const calls = [];
 const openState = {};
@@ -42,7 +43,7 @@ function build() {
 const rebuild = () => calls.push('rebuild');
 const updateLayersGUI = () => {
   calls.push('updateLayersGUI');
-  build();
+  refreshOutsideListChange(build);
 };
 setParamPanelDependencies({ t, rebuild, updateLayersGUI, layerFolderOpenState: openState });
 setLayerFolderDependencies({
@@ -81,7 +82,7 @@ function walk(folder, path, out) {
   }
 }
 
-// Queued after any work a list put off from its change event, so it runs after that work.
+// Queued after any refresh a list put off from its change event, so it runs after that refresh.
 const nextTask = () => new Promise((done) => setTimeout(done, 0));
 
 function findControl(path, label) {
@@ -118,7 +119,7 @@ window.folders = {
     walk(gui, [], out);
     return out;
   },
-  // A list does the work of a pick after its change event: this waits for it too.
+  // A list's pick redraws the panel after its change event: this waits for that too.
   async set(path, label, value) {
     findControl(path, label).setValue(value);
     await nextTask();

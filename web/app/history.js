@@ -25,6 +25,29 @@ export function pushHistory(history, config) {
   history.redoList.length = 0;
 }
 
+// Null for a document too large to be written as text, which has no snapshot either.
+function snapshotText(config) {
+  try {
+    return toJsonText(config);
+  } catch {
+    return null;
+  }
+}
+
+// Building a layer's folder (`build`) writes the values of the layer's missing fields into the
+// document, without a rebuild. They are no edit: when the document stood at its newest snapshot
+// before them, that snapshot takes them, so a later rebuild that changes nothing still records
+// no step and keeps the redo list. The refresh inside undo and redo is no different.
+export function keepFillIns(history, config, build) {
+  const { undoList } = history;
+  const newest = undoList.length - 1;
+  const before = newest >= 0 ? snapshotText(config) : null;
+  build();
+  if (before === null || before !== undoList[newest]) return;
+  const after = snapshotText(config);
+  if (after !== null) undoList[newest] = after;
+}
+
 // `restore` is given a snapshot text and makes it the current document. The flag is reset
 // even when it throws, or every later edit would go unrecorded.
 function applySnapshot(history, text, restore) {

@@ -70,7 +70,7 @@ import {
 } from '../viewer/index.js';
 import { exportGLB, setGlbExportDependencies } from '../model-export/index.js';
 import { createState } from './state.js';
-import { createHistory, pushHistory, redo, undo } from './history.js';
+import { createHistory, keepFillIns, pushHistory, redo, undo } from './history.js';
 import { createRebuild } from './rebuild.js';
 import { clearStaleSelection } from './selection.js';
 import { installKeyboardShortcuts } from './keyboard.js';
@@ -113,7 +113,12 @@ export function startApp(win = window) {
   const saveConfig = () => keepAutosave(state.config);
   const recordHistory = () => pushHistory(history, state.config);
   const rebuild = createRebuild({ viewer, state, saveConfig, recordHistory });
-  setMainPanelDependencies({ state, viewer, clearStaleSelection });
+  setMainPanelDependencies({
+    state,
+    viewer,
+    clearStaleSelection,
+    keepFillIns: (build) => keepFillIns(history, state.config, build),
+  });
   Object.assign(dragDependencies, { state, rebuild, updateLayersGUI, renderLayerPanel, refreshParamsPanel });
   const restoreSnapshot = (text) => {
     state.config = normalizeConfigArcanixs(JSON.parse(text));

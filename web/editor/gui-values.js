@@ -1,7 +1,7 @@
 // Guards for binding document values to lil-gui controls. lil-gui answers a value it cannot
 // bind (null, an object, a missing field) with a console error and no controller, so such
 // fields are left without a control instead.
-import { afterListChange } from './list-change.js';
+import { duringListChange } from './list-change.js';
 
 export function isRecord(value) {
   return typeof value === 'object' && value !== null && !Array.isArray(value);
@@ -38,12 +38,13 @@ export function addCheckbox(folder, record, field, label) {
   return control;
 }
 
-// An option list; `onChange` (value) runs after the change event, once the list's popup is done.
+// An option list; `onChange` (value) runs in the change event, where a panel refresh it asks for
+// waits until the list's popup is done.
 export function addOptions(folder, record, field, options, label, onChange) {
   if (!isRecord(record)) return null;
   const control = folder.add(record, field, options);
   if (label !== undefined) control.name(label);
-  if (onChange) control.onChange((value) => afterListChange(() => onChange(value)));
+  if (onChange) control.onChange((value) => duringListChange(() => onChange(value)));
   return control;
 }
 

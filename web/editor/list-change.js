@@ -1,10 +1,42 @@
-// When what an option list's pick does runs.
+// What an option list's pick does, and when.
 //
 // WebKitGTK dispatches a <select>'s change event from inside the closing of its native popup and
 // calls on the select's renderer again once the event returns. A handler that destroys the
 // select on the way (a panel rebuilt around it) leaves that call on freed memory, and the page's
-// process dies. So the work of a pick runs after the event, in a task of its own: the pick is
-// already written, and the select still exists while WebKit finishes with it.
+// process dies. So a pick does its whole work in its change event (what it sets in the document,
+// the rebuild, its undo step), and only a panel refresh asked for on the way waits for the next
+// task, when WebKit is done with the list. Any event that comes in between finds the document
+// whole, and the picks keep the order their events came in.
+
+let changesRunning = 0;
+const waitingRefreshes = new Set();
+
+// Runs the work of a pick from a list's change event.
+export function duringListChange(work) {
+  changesRunning += 1;
+  try {
+    work();
+  } finally {
+    changesRunning -= 1;
+  }
+}
+
+// Runs `refresh` now, or, inside a list's change event, in the next task: once however often it
+// was asked for meanwhile, and from the state as it is then.
+export function refreshOutsideListChange(refresh) {
+  if (changesRunning === 0) {
+    refresh();
+    return;
+  }
+  if (waitingRefreshes.has(refresh)) return;
+  waitingRefreshes.add(refresh);
+  setTimeout(() => {
+    waitingRefreshes.delete(refresh);
+    refreshOutsideListChange(refresh);
+  }, 0);
+}
+
+// Work that itself destroys the list (the language list's dialog) runs after the event, whole.
 export function afterListChange(work) {
   setTimeout(work, 0);
 }

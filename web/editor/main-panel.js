@@ -12,9 +12,12 @@ import { setPhraseText } from './phrase-breaks.js';
 import { buildLayerFolder } from './layer-folder.js';
 import { layerFolderOpenState, captureFolderOpenState, pruneFolderOpenState } from './folder-state.js';
 import { withSteadyFolders } from './folder-opening.js';
+import { refreshOutsideListChange } from './list-change.js';
 
-// {state, viewer, clearStaleSelection}: the application state, the viewer record (orbit
-// controls, canvas, highlight) and the core's stale-selection check. Set once at start-up.
+// {state, viewer, clearStaleSelection, keepFillIns}: the application state, the viewer record
+// (orbit controls, canvas, highlight), the core's stale-selection check and the history's
+// wrapper for a folder build, whose fill-in values are no edit (a plain call when not given).
+// Set once at start-up.
 let mainPanelDependencies = null;
 
 let mainGui = null;
@@ -121,10 +124,16 @@ export function refreshParamsPanel() {
     return;
   }
   paramsFolder.open();
-  buildLayerFolder(layer, paramsFolder, findHoldingArray(layers, layer), 'layers');
+  const { keepFillIns = (build) => build() } = deps();
+  keepFillIns(() => buildLayerFolder(layer, paramsFolder, findHoldingArray(layers, layer), 'layers'));
 }
 
+// It destroys the option lists of the panel, so never inside a list's own change event.
 export function updateLayersGUI() {
+  refreshOutsideListChange(redrawLayersGUI);
+}
+
+function redrawLayersGUI() {
   const { state, clearStaleSelection } = deps();
   clearStaleSelection(state);
   try {

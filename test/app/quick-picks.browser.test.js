@@ -1,0 +1,155 @@
+// Picks from the panels' option lists in the editor, each followed in the same task by a second
+// action, before the panel has been redrawn: every pick is a whole step of its own, in the order
+// the events came, as if the two actions had come one after the other.
+import test, { before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { isDeepStrictEqual } from 'node:util';
+import { useEditorPage } from '../support/browser.js';
+import { normalizeConfigArcanixs } from '../../web/model/index.js';
+
+const openEditor = useEditorPage({ before, after });
+
+const circle = (id, extra) => ({ id, type: 'Group', style: 'Container', displayName: id, ...extra });
+const DOCUMENT = normalizeConfigArcanixs({
+  name: 'picks',
+  layers: [
+    circle('arcanix-1', {
+      containerAnimation: { type: 'rise', easing: 'easeOut' },
+      children: [
+        { id: 'ring-1', type: 'Ring', style: 'Band', params: { innerRadius: 0.6, outerRadius: 0.8, opacity: 0.4 } },
+        { id: 'shape-1', type: 'Shape', style: 'Polygon', params: { radius: 0.5, sides: 6, rotation: 0 } },
+        { id: 'text-1', type: 'Rune', style: 'Ring', params: { radius: 0.9, count: 24 } },
+        { id: 'effect-1', type: 'Effect', style: 'Core', params: { radius: 0.12 } },
+      ],
+    }),
+    circle('arcanix-2', { children: [] }),
+  ],
+});
+
+// Every list of the panels whose pick does more than store its value: the layer whose folder
+// shows it, its label, and two options to pick (by their place in the list).
+const LISTS = [
+  ['arcanix-1', 'Color Theme', 1, 2],
+  ['arcanix-1', 'Circle Preset', 1, 7],
+  ['arcanix-1', 'Entrance Type', 8, 1],
+  ['arcanix-1', 'Easing', 2, 3],
+  ['ring-1', 'Ring Type', 3, 1],
+  ['text-1', 'Text Pattern Type', 1, 2],
+  ['effect-1', 'Effect Type', 1, 4],
+  ['shape-1', 'Shape Type', 4, 5],
+  ['ring-1', 'Color Role', 1, 0],
+  ['ring-1', 'Mask Mode', 1, 0],
+];
+
+const SECOND_ACTIONS = ['another pick', 'undo', 'redo', 'delete', 'another selection', 'check box'];
+
+// In the page: loads the document with one edit done and one undone (so both lists hold a step),
+// runs the actions (all in one task, or each in a task of its own after the panel is redrawn),
+// then walks the history to its start and back to its end.
+function runInPage({ text, selected, actions, oneTask }) {
+  const { state, history, rebuild } = window.__lumivex;
+  const nextTask = () => new Promise((done) => setTimeout(done, 0));
+  const key = (k) => window.dispatchEvent(new KeyboardEvent('keydown', { key: k, ctrlKey: true, bubbles: true }));
+  const controller = (label) =>
+    [...document.querySelectorAll('#gui-container .controller')].find(
+      (c) => c.querySelector('.name')?.textContent === label,
+    );
+  const row = (id) =>
+    [...document.querySelectorAll('#layer-panel-body .lp-layer-name')].find((n) => n.textContent === id);
+  const act = {
+    pick: ({ label, index }) => {
+      const select = controller(label).querySelector('select');
+      select.selectedIndex = index;
+      select.dispatchEvent(new Event('change'));
+    },
+    undo: () => key('z'),
+    redo: () => key('y'),
+    delete: () => document.querySelector('#layer-panel-body .selected .lp-icon-btn.del').click(),
+    select: ({ id }) => row(id).click(),
+    check: ({ label }) => controller(label).querySelector('input').click(),
+  };
+  const steps = () => [history.undoList.length, history.redoList.length];
+
+  return (async () => {
+    history.undoList.length = 0;
+    history.redoList.length = 0;
+    state.config = JSON.parse(text);
+    state._selectedLayerId = selected;
+    state._selectedLayerRecord = null;
+    rebuild();
+    state.config.name = 'edited';
+    rebuild();
+    state.config.name = 'edited again';
+    rebuild();
+    key('z');
+    await nextTask();
+
+    const afterEach = [];
+    for (const action of actions) {
+      act[action.kind](action);
+      afterEach.push(steps());
+      if (!oneTask) await nextTask();
+    }
+    await nextTask();
+    // The document as every circle's folder shows it: what a folder fills in is no edit, and
+    // which folders were shown before differs between the two ways.
+    const selectRow = (id) => {
+      if (state._selectedLayerId !== id) row(id ?? state._selectedLayerId).click();
+    };
+    const shown = () => {
+      const kept = state._selectedLayerId;
+      for (const { id } of state.config.layers) selectRow(id);
+      selectRow(kept);
+      return JSON.parse(JSON.stringify(state.config));
+    };
+    const end = { steps: steps(), selected: state._selectedLayerId, config: shown() };
+    const walk = [];
+    while (history.undoList.length > 1) {
+      key('z');
+      walk.push(shown());
+    }
+    while (history.redoList.length > 0) {
+      key('y');
+      walk.push(shown());
+    }
+    return { afterEach, end, walk };
+  })();
+}
+
+function actionsFor([selected, label, first, second], action) {
+  const pick = { kind: 'pick', label, index: first };
+  const then = {
+    'another pick': { kind: 'pick', label, index: second },
+    undo: { kind: 'undo' },
+    redo: { kind: 'redo' },
+    delete: { kind: 'delete' },
+    'another selection': { kind: 'select', id: selected === 'arcanix-1' ? 'arcanix-2' : 'arcanix-1' },
+    'check box': { kind: 'check', label: 'Visible' },
+  }[action];
+  return [pick, then];
+}
+
+test('a pick followed in the same task by another action gives what the two give one after the other', async () => {
+  const page = await openEditor({ init: () => localStorage.setItem('lumivex-language', 'en') });
+  const text = JSON.stringify(DOCUMENT);
+  const failures = [];
+  for (const list of LISTS) {
+    for (const action of SECOND_ACTIONS) {
+      const name = `${list[1]}, then ${action}`;
+      const actions = actionsFor(list, action);
+      const run = (oneTask) => page.evaluate(runInPage, { text, selected: list[0], actions, oneTask });
+      const apart = await run(false);
+      const together = await run(true);
+      // Set up with two steps kept and one to redo: the pick is one more, and empties the redo list.
+      if (JSON.stringify(apart.afterEach[0]) !== '[3,0]') failures.push(`${name}: apart, the pick ${apart.afterEach[0]}`);
+      if (JSON.stringify(together.afterEach) !== JSON.stringify(apart.afterEach)) {
+        failures.push(`${name}: steps ${JSON.stringify(together.afterEach)}, apart ${JSON.stringify(apart.afterEach)}`);
+      }
+      if (!isDeepStrictEqual(together.end, apart.end)) failures.push(`${name}: the document at the end`);
+      if (!isDeepStrictEqual(together.walk, apart.walk)) failures.push(`${name}: the undo and redo walk`);
+    }
+  }
+  assert.deepEqual(failures, []);
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
