@@ -117,6 +117,7 @@ Result<int> run_application(AppBuilder builder, const AppContext& context) {
   // Held until the event loop has ended.
   const StorageClaim storage = std::get<StorageClaim>(std::move(claim));
   if (storage.unkept) g_warning("nothing the page stores is kept: %s", storage.unkept->c_str());
+  if (storage.unlocked) g_warning("the storage is not locked: %s", storage.unlocked->c_str());
 
   std::string invoke_token = new_invoke_token();
   std::vector<std::string> scripts{bridge_script(config->label, invoke_token)};
