@@ -1,6 +1,7 @@
 #include "gtk/framework.h"
 
 #include <exception>
+#include <optional>
 #include <string>
 #include <utility>
 #include <variant>
@@ -107,6 +108,12 @@ Result<int> run_application(AppBuilder builder, const AppContext& context) {
     if (!setup) return Error{setup.error()};
   }
 
+  // Before the web view, whose sandbox would end the program without a word.
+  if (std::optional<std::string> text =
+          user_folders_refusal(config->title, context.config.applicationName)) {
+    if (builder.notice) wait_for_notice(builder.notice, config->title, *text);
+    return Error{*text};
+  }
   const std::string data_folder = user_data_folder(context.config.applicationName);
   StorageClaimAttempt claim = claim_storage(data_folder);
   if (!std::holds_alternative<StorageClaim>(claim)) {
