@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "core/file_names.h"
+#include "core/followed_links.h"
 
 namespace lumivex {
 namespace {
@@ -112,7 +113,10 @@ Status ensure_parent_folder(const std::string& path) {
 
 Status append_bytes_to_path(const std::string& path, std::span<const std::uint8_t> bytes) {
   if (auto parent = ensure_parent_folder(path); !parent) return parent;
-  Result<Fd> opened = open_regular_file(path, O_WRONLY | O_APPEND | O_CREAT);
+  // Followed here, so that a link in a shared folder meets the same rule as in a whole save.
+  Result<std::string> real = follow_links(path);
+  if (!real) return failure("open append", Error{real.error()});
+  Result<Fd> opened = open_regular_file(real.value(), O_WRONLY | O_APPEND | O_CREAT);
   if (!opened) return failure("open append", Error{opened.error()});
   Fd& fd = opened.value();
   if (int err = write_all(fd.get(), bytes); err != 0) return failure("append write", err);

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -19,6 +18,7 @@
 
 #include "core/byte_source.h"
 #include "core/file_ops.h"
+#include "core/followed_links.h"
 #include "core/kept_copy.h"
 
 namespace lumivex {
@@ -30,8 +30,6 @@ constexpr std::size_t kTempRandom = 6;
 constexpr std::string_view kTempLetters =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 constexpr const char* kAccessList = "system.posix_acl_access";
-// As many links as the kernel follows in one path.
-constexpr int kMaxLinks = 40;
 
 InPlaceStepWatch step_watch = nullptr;
 
@@ -260,21 +258,11 @@ void tidy_folder(int folder) {
 }
 
 // The file a path names once its symbolic links are followed; for a dangling link, the name it
-// ends at.
+// ends at. A link that may not be followed refuses the save.
 Result<std::string> resolve_links(const std::string& path) {
-  std::string at = path;
-  for (int hop = 0; hop <= kMaxLinks; ++hop) {
-    struct stat st {};
-    if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return at;
-    if (hop == kMaxLinks) break;
-    std::string link(PATH_MAX, '\0');
-    const ssize_t n = ::readlink(at.c_str(), link.data(), link.size());
-    if (n < 0) return failure(errno);
-    if (static_cast<std::size_t>(n) >= link.size()) return failure(ENAMETOOLONG);
-    link.resize(static_cast<std::size_t>(n));
-    at = link.starts_with('/') ? link : folder_of(at) + "/" + link;
-  }
-  return failure(ELOOP);
+  Result<std::string> real = follow_links(path);
+  if (!real) return Error{"write failed: " + real.error()};
+  return real;
 }
 
 // How a save writes its target: a new file or a replacement renamed over it, or the target itself.

@@ -26,29 +26,33 @@ std::string os_error(int err) { return std::strerror(err); }
 struct Taken {
   Fd fd{-1};
   bool in_use = false;
+  bool no_locks = false;  // the file system takes none
   std::string why;
 };
+
+bool takes_no_locks(int err) { return err == ENOLCK || err == EOPNOTSUPP; }
 
 // flock on the folder itself: belongs to the open file description, so it conflicts between two
 // opens in one process as between two processes; the descriptor is close-on-exec, so the web
 // processes never share it. A directory opens only for reading, which a network file system that
 // emulates flock with byte-range locks refuses an exclusive lock on.
-void lock_folder(const std::string& folder, Taken& taken) {
+void lock_folder(const std::string& folder, const LockCalls& calls, Taken& taken) {
   taken.fd = Fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!taken.fd.valid()) {
     taken.why = os_error(errno);
     return;
   }
-  if (flock(taken.fd.get(), LOCK_EX | LOCK_NB) != 0) {
+  if (calls.lock_folder(taken.fd.get()) != 0) {
     const int err = errno;
     taken.fd = Fd(-1);
     taken.in_use = err == EWOULDBLOCK;
+    taken.no_locks = takes_no_locks(err);
     taken.why = os_error(err);
   }
 }
 
 // An open-file-description lock on the lock file, with the same ownership as the folder's.
-void lock_file(const std::string& path, Taken& taken) {
+void lock_file(const std::string& path, const LockCalls& calls, Taken& taken) {
   taken.fd = Fd(open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK,
                      S_IRUSR | S_IWUSR));
   if (!taken.fd.valid()) {
@@ -61,13 +65,11 @@ void lock_file(const std::string& path, Taken& taken) {
     taken.why = "it is not a regular file";
     return;
   }
-  struct flock request {};
-  request.l_type = F_WRLCK;
-  request.l_whence = SEEK_SET;
-  if (fcntl(taken.fd.get(), F_OFD_SETLK, &request) != 0) {
+  if (calls.lock_file(taken.fd.get()) != 0) {
     const int err = errno;
     taken.fd = Fd(-1);
     taken.in_use = err == EAGAIN || err == EACCES;
+    taken.no_locks = takes_no_locks(err);
     taken.why = os_error(err);
   }
 }
@@ -95,7 +97,18 @@ void write_holder(int fd) {
   }
 }
 
+int flock_folder(int fd) { return flock(fd, LOCK_EX | LOCK_NB); }
+
+int lock_whole_file(int fd) {
+  struct flock request {};
+  request.l_type = F_WRLCK;
+  request.l_whence = SEEK_SET;
+  return fcntl(fd, F_OFD_SETLK, &request);
+}
+
 }  // namespace
+
+LockCalls system_lock_calls() { return LockCalls{flock_folder, lock_whole_file}; }
 
 StorageLock::StorageLock(StorageLock&& other) noexcept
     : folder_fd_(std::exchange(other.folder_fd_, -1)),
@@ -117,18 +130,24 @@ void StorageLock::release() {
   if (file_fd_ >= 0) close(std::exchange(file_fd_, -1));
 }
 
-StorageLockAttempt lock_storage(const std::string& folder) {
+StorageLockAttempt lock_storage(const std::string& folder, const LockCalls& calls) {
   if (g_mkdir_with_parents(folder.c_str(), S_IRWXU) != 0) {
     return Error{"cannot create the storage folder " + folder + ": " + os_error(errno)};
   }
   const std::string path = (std::filesystem::path(folder) / kStorageLockName).string();
   Taken on_folder;
-  lock_folder(folder, on_folder);
+  lock_folder(folder, calls, on_folder);
   if (on_folder.in_use) return StorageInUse{read_holder(path)};
   // Taken as well where the folder's is held: an editor whose folder lock failed holds only this.
   Taken on_file;
-  lock_file(path, on_file);
+  lock_file(path, calls, on_file);
   if (on_file.in_use) return StorageInUse{read_holder(path)};
+  if (on_folder.no_locks && on_file.no_locks) {
+    const std::string why =
+        on_folder.why == on_file.why ? on_folder.why : on_folder.why + "; " + on_file.why;
+    return NoLocksThere{"the file system of " + folder + " takes no locks (" + why +
+                        "), so a second copy on it would not be kept out"};
+  }
   if (!on_folder.fd.valid() && !on_file.fd.valid()) {
     return Error{"cannot lock the storage folder " + folder + " (" + on_folder.why +
                  ") nor its lock file " + path + " (" + on_file.why + ")"};
@@ -142,16 +161,19 @@ std::optional<std::string> storage_unwritable(const std::string& folder) {
   return "cannot write into the storage folder " + folder + ": " + os_error(errno);
 }
 
-StorageClaimAttempt claim_storage(const std::string& folder) {
-  StorageLockAttempt attempt = lock_storage(folder);
+StorageClaimAttempt claim_storage(const std::string& folder, const LockCalls& calls) {
+  StorageLockAttempt attempt = lock_storage(folder, calls);
   if (auto* in_use = std::get_if<StorageInUse>(&attempt)) return *in_use;
   std::optional<std::string> unkept = storage_unwritable(folder);
   if (auto* lock = std::get_if<StorageLock>(&attempt)) {
-    return StorageClaim{std::move(*lock), std::move(unkept)};
+    return StorageClaim{std::move(*lock), std::move(unkept), std::nullopt};
+  }
+  if (auto* none = std::get_if<NoLocksThere>(&attempt)) {
+    return StorageClaim{std::nullopt, std::move(unkept), std::move(none->why)};
   }
   // Unlocked, a second copy could run beside this one and one's saves would undo the other's.
   if (!unkept) return std::get<Error>(std::move(attempt));
-  return StorageClaim{std::nullopt, std::move(unkept)};
+  return StorageClaim{std::nullopt, std::move(unkept), std::nullopt};
 }
 
 }  // namespace lumivex

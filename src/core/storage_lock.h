@@ -35,15 +35,31 @@ struct StorageInUse {
   long holder = -1;
 };
 
+// The storage's file system takes no locks at all (ENOLCK or EOPNOTSUPP from both lock calls,
+// as on a network file system without its lock service); `why` says so.
+struct NoLocksThere {
+  std::string why;
+};
+
 // The lock, the news that another editor has it, or why no lock could be taken.
-using StorageLockAttempt = std::variant<StorageLock, StorageInUse, Error>;
+using StorageLockAttempt = std::variant<StorageLock, StorageInUse, NoLocksThere, Error>;
+
+// The two lock calls a storage lock is taken with, each answering 0, or -1 with errno set, as
+// flock does. Tests put in calls that play a file system without locks.
+struct LockCalls {
+  int (*lock_folder)(int fd);  // flock, exclusive and without waiting
+  int (*lock_file)(int fd);    // an exclusive open-file-description lock on the whole file
+};
+
+LockCalls system_lock_calls();
 
 // Creates `folder` (mode 0700) when missing and locks it without waiting, then writes this
 // process's id into its lock file. Two locks are tried: one on the folder, which nothing inside
 // it can spoil, and one on the lock file, which works where the folder's cannot (a network file
 // system); either held by another means the storage is in use. A lock taken earlier in this same
 // process counts as held by another: the lock belongs to one open file, not to the process.
-StorageLockAttempt lock_storage(const std::string& folder);
+StorageLockAttempt lock_storage(const std::string& folder,
+                                const LockCalls& calls = system_lock_calls());
 
 // Nothing when this process may create and replace files in `folder`, else why not.
 std::optional<std::string> storage_unwritable(const std::string& folder);
@@ -54,12 +70,16 @@ struct StorageClaim {
   std::optional<StorageLock> lock;
   // Why nothing written to the storage is kept; none where it can be written.
   std::optional<std::string> unkept;
+  // Why no lock is held on a storage whose file system takes none; a start there warns of it.
+  std::optional<std::string> unlocked;
 };
 
 // A start may run (the claim), must not because another editor has the storage, or must not
-// because the storage can be written but not locked (the error says why).
+// because the storage can be written but not locked (the error says why). A storage whose file
+// system takes no locks is the one exception: no copy could ever run there otherwise.
 using StorageClaimAttempt = std::variant<StorageClaim, StorageInUse, Error>;
 
-StorageClaimAttempt claim_storage(const std::string& folder);
+StorageClaimAttempt claim_storage(const std::string& folder,
+                                  const LockCalls& calls = system_lock_calls());
 
 }  // namespace lumivex

@@ -1,6 +1,7 @@
 #include "gtk/framework.h"
 
 #include <exception>
+#include <optional>
 #include <string>
 #include <utility>
 #include <variant>
@@ -107,6 +108,12 @@ Result<int> run_application(AppBuilder builder, const AppContext& context) {
     if (!setup) return Error{setup.error()};
   }
 
+  // Before the web view, whose sandbox would end the program without a word.
+  if (std::optional<std::string> text =
+          user_folders_refusal(config->title, context.config.applicationName)) {
+    if (builder.notice) wait_for_notice(builder.notice, config->title, *text);
+    return Error{*text};
+  }
   const std::string data_folder = user_data_folder(context.config.applicationName);
   StorageClaimAttempt claim = claim_storage(data_folder);
   if (!std::holds_alternative<StorageClaim>(claim)) {
@@ -117,6 +124,7 @@ Result<int> run_application(AppBuilder builder, const AppContext& context) {
   // Held until the event loop has ended.
   const StorageClaim storage = std::get<StorageClaim>(std::move(claim));
   if (storage.unkept) g_warning("nothing the page stores is kept: %s", storage.unkept->c_str());
+  if (storage.unlocked) g_warning("the storage is not locked: %s", storage.unlocked->c_str());
 
   std::string invoke_token = new_invoke_token();
   std::vector<std::string> scripts{bridge_script(config->label, invoke_token)};

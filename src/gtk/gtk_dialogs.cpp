@@ -113,6 +113,14 @@ void show_message(GtkWindow* parent, const MessageRequest& request, ChoiceAnswer
   GtkWidget* dialog = gtk_message_dialog_new(
       parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
       question ? GTK_MESSAGE_QUESTION : GTK_MESSAGE_INFO, buttons, "%s", request.message.c_str());
+  // A word longer than a line (a long path) breaks inside, or the dialog grows past the screen.
+  GList* labels = gtk_container_get_children(
+      GTK_CONTAINER(gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(dialog))));
+  for (GList* at = labels; at != nullptr; at = at->next) {
+    if (GTK_IS_LABEL(at->data))
+      gtk_label_set_line_wrap_mode(GTK_LABEL(at->data), PANGO_WRAP_WORD_CHAR);
+  }
+  g_list_free(labels);
   const std::string title = !request.title.empty()                 ? request.title
                             : request.kind == MessageKind::Confirm ? "Confirm"
                             : request.kind == MessageKind::Ask     ? "Question"

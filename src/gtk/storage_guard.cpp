@@ -2,7 +2,11 @@
 
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 #include <variant>
+
+#include "core/user_folders.h"
+#include "gtk/web_stack.h"
 
 namespace lumivex::gtk {
 
@@ -20,6 +24,21 @@ std::string storage_refusal_text(const std::string& product, const std::string& 
   return product + " cannot lock this user's data in " + data_folder + ": " + why +
          ". Without the lock a second copy could open the same data and the saves of one would "
          "be lost; this copy does not open.";
+}
+
+std::optional<std::string> user_folders_refusal(const std::string& product,
+                                                const std::string& application) {
+  const std::pair<const char*, std::string> folders[] = {
+      {"data", user_data_folder(application)},
+      {"cache", user_cache_folder(application)},
+  };
+  for (const auto& [kind, folder] : folders) {
+    if (std::optional<std::string> why = make_user_folder(folder)) {
+      return product + " does not open, since the folder for this user's " + kind +
+             " cannot be made at " + folder + ": " + *why + ".";
+    }
+  }
+  return std::nullopt;
 }
 
 std::string unkept_storage_script(std::string_view reason) {

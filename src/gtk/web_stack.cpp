@@ -38,12 +38,16 @@ std::string user_data_folder(const std::string& application) {
   return user_folder(g_get_user_data_dir(), application);
 }
 
+std::string user_cache_folder(const std::string& application) {
+  return user_folder(g_get_user_cache_dir(), application);
+}
+
 WebStack create_web_stack(const AppContext& context, const std::vector<std::string>& user_scripts,
                           MessageBridge* bridge) {
   WebStack stack;
   const std::string& application = context.config.applicationName;
   const std::string data_dir = user_data_folder(application);
-  const std::string cache_dir = user_folder(g_get_user_cache_dir(), application);
+  const std::string cache_dir = user_cache_folder(application);
   stack.data_manager.reset(webkit_website_data_manager_new(
       "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr));
   stack.context.reset(webkit_web_context_new_with_website_data_manager(stack.data_manager.get()));

@@ -23,6 +23,8 @@ struct WebStack {
 // The per-user folder the web view keeps its storage in (local storage: settings, autosave,
 // library), under the user data folder.
 std::string user_data_folder(const std::string& application);
+// The per-user folder of its caches, under the user cache folder.
+std::string user_cache_folder(const std::string& application);
 
 // `user_scripts` run at document start in this order; `context` and `bridge` must outlive the
 // stack.

@@ -1100,6 +1100,64 @@ cases['the-web-process-runs-in-its-sandbox'] = async () => {
   assert.match(output, /"result":1/);
 };
 
+// A user folder that cannot be made a folder (a file in its way, a name past the system's limit)
+// ends the start before the web view, which could not run without it: exit status 101, with the
+// folder and why on the error output and in a dialog.
+cases['a-user-folder-that-cannot-be-made-ends-the-start-with-101-and-says-why'] = () => {
+  const long = join(home, ...Array.from({ length: 25 }, (_, i) => `${i}`.padEnd(199, 'n')));
+  const table = [
+    {
+      what: 'XDG_DATA_HOME naming a file',
+      make: () => writeFileSync(join(home, 'data-file'), 'a file'),
+      env: { XDG_DATA_HOME: join(home, 'data-file') },
+      kind: 'data',
+      folder: join(home, 'data-file', 'lumivex-nivo'),
+      why: `${join(home, 'data-file')} is not a folder (Not a directory)`,
+    },
+    {
+      what: 'a file named lumivex-nivo in XDG_DATA_HOME',
+      make: () => {
+        mkdirSync(join(home, 'data-with-file'));
+        writeFileSync(join(home, 'data-with-file', 'lumivex-nivo'), 'a file');
+      },
+      env: { XDG_DATA_HOME: join(home, 'data-with-file') },
+      kind: 'data',
+      folder: join(home, 'data-with-file', 'lumivex-nivo'),
+      why: `${join(home, 'data-with-file', 'lumivex-nivo')} is not a folder (Not a directory)`,
+    },
+    {
+      what: 'XDG_CACHE_HOME naming a file',
+      make: () => writeFileSync(join(home, 'cache-file'), 'a file'),
+      env: { XDG_CACHE_HOME: join(home, 'cache-file') },
+      kind: 'cache',
+      folder: join(home, 'cache-file', 'lumivex-nivo'),
+      why: `${join(home, 'cache-file')} is not a folder (Not a directory)`,
+    },
+    {
+      what: 'an XDG_DATA_HOME of 5,000 characters',
+      make: () => {},
+      env: { XDG_DATA_HOME: long },
+      kind: 'data',
+      folder: join(long, 'lumivex-nivo'),
+      why: 'File name too long',
+    },
+  ];
+  assert.ok(long.length >= 5000, `${long.length} characters`);
+  for (const row of table) {
+    row.make();
+    const run = runShell({ env: row.env, dialogs: ['accept'], script: 'return "a page ran";' });
+    const text = `ルミヴェクス NIVO does not open, since the folder for this user's ${row.kind} cannot be made at ${row.folder}: ${row.why}.`;
+    assert.equal(run.status, 101, `${row.what}: exit status ${run.status}: ${run.stderr}`);
+    const said = run.stderr.split('\n').filter((line) => line.startsWith('error while running the application: '));
+    assert.deepEqual(said, [`error while running the application: ${text}`], row.what);
+    assert.deepEqual(run.dialogs, [{ dialog: 'message', title: 'ルミヴェクス NIVO', message: text }], row.what);
+    assert.equal(run.result, undefined, `${row.what}: a page ran`);
+    assert.equal(run.window, undefined, `${row.what}: a window was shown`);
+  }
+  // Nothing was made on the way to a folder that could never be made.
+  assert.ok(!existsSync(join(home, '0'.padEnd(199, 'n'))), 'folders were made on the way to a name past the limit');
+};
+
 cases['without-a-display-the-program-ends-with-101'] = () => {
   const run = runShell({ displayless: true });
   assert.equal(run.status, 101);

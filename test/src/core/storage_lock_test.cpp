@@ -78,7 +78,8 @@ std::optional<std::string> unprivileged(const TempDir& dir,
 std::string outcome(const StorageClaimAttempt& attempt) {
   if (const auto* claim = std::get_if<StorageClaim>(&attempt)) {
     return std::string(claim->lock ? "locked" : "unlocked") +
-           (claim->unkept ? ", keeps nothing" : "");
+           (claim->unkept ? ", keeps nothing" : "") +
+           (claim->unlocked ? ", warns: " + *claim->unlocked : "");
   }
   return std::holds_alternative<StorageInUse>(attempt) ? "in use" : "refused";
 }
@@ -172,6 +173,54 @@ TEST(StorageLock, AStorageThatCanBeWrittenButNotLockedIsRefusedWithBothReasons) 
                       " (Permission denied) nor its lock "
                       "file " +
                       lock + " (Is a directory)");
+}
+
+template <int kErrno>
+int failing(int) {
+  errno = kErrno;
+  return -1;
+}
+
+// A file system that takes no locks at all (a network one without its lock service) fails both
+// lock calls with ENOLCK or EOPNOTSUPP: there a start runs, with a warning, or no copy could ever
+// run on it. Any other failure, or a lock that another holds, still keeps the start out.
+TEST(StorageLock, AFileSystemWithoutLocksStartsWithAWarningAndAnyOtherFailureIsRefused) {
+  const LockCalls system = system_lock_calls();
+  struct Row {
+    const char* what;
+    LockCalls calls;
+    std::string starts;
+  };
+  const std::string warns = "unlocked, warns: the file system of {folder} takes no locks (";
+  const std::string unguarded = "), so a second copy on it would not be kept out";
+  const std::vector<Row> table = {
+      {"none on either",
+       {failing<ENOLCK>, failing<ENOLCK>},
+       warns + "No locks available" + unguarded},
+      {"none supported",
+       {failing<EOPNOTSUPP>, failing<EOPNOTSUPP>},
+       warns + "Operation not supported" + unguarded},
+      {"one of each",
+       {failing<EOPNOTSUPP>, failing<ENOLCK>},
+       warns + "Operation not supported; No locks available" + unguarded},
+      {"the folder's alone", {failing<ENOLCK>, system.lock_file}, "locked"},
+      {"the lock file's alone", {system.lock_folder, failing<ENOLCK>}, "locked"},
+      {"none on the folder, the lock file's failing otherwise",
+       {failing<ENOLCK>, failing<EIO>},
+       "refused"},
+      {"the folder's failing otherwise", {failing<EIO>, failing<ENOLCK>}, "refused"},
+      {"the folder's held by another", {failing<EWOULDBLOCK>, failing<ENOLCK>}, "in use"},
+      {"the lock file's held by another", {failing<ENOLCK>, failing<EAGAIN>}, "in use"},
+  };
+  for (const Row& row : table) {
+    TempDir dir;
+    const std::string folder = dir / "storage";
+    std::string said = outcome(claim_storage(folder, row.calls));
+    if (const std::size_t at = said.find(folder); at != std::string::npos) {
+      said.replace(at, folder.size(), "{folder}");
+    }
+    EXPECT_EQ(said, row.starts) << "locks: " << row.what;
+  }
 }
 
 TEST(StorageLock, AStorageThatCannotBeWrittenSaysWhyNothingIsKept) {

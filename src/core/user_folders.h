@@ -1,0 +1,13 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace lumivex {
+
+// Makes `path` a folder where it is none yet, with the missing folders above it (new ones of mode
+// 0700, as the storage's own); nothing when it is one now, else why not: the name in its way that
+// is not a folder, or the system's message. A path past the system's limit makes nothing at all.
+std::optional<std::string> make_user_folder(const std::string& path);
+
+}  // namespace lumivex
