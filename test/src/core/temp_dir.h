@@ -5,6 +5,8 @@
 #include <iterator>
 #include <string>
 
+#include "core/kept_copy.h"
+
 // A fresh folder under the system's temporary folder, removed with everything in it.
 class TempDir {
  public:
@@ -33,4 +35,11 @@ inline std::string slurp(const std::string& path) {
 inline void spit(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary);
   out << bytes;
+}
+
+// The record folder of this test process, for tests that do not look at records themselves.
+inline const lumivex::SaveRecords& test_records() {
+  static const TempDir dir;
+  static const lumivex::SaveRecords records{dir / "records"};
+  return records;
 }
