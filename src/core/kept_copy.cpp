@@ -26,8 +26,8 @@ namespace {
 
 constexpr std::string_view kRecordSuffix = ".keep";
 
-// Header: magic, device, inode, birth, old size, new size, path size, 8 bytes spare; then the
-// path, the old bytes and the new ones. Trailer: checksum, end mark.
+// Header: magic, device, inode, birth, old size, new size, path size; then the path, the old
+// bytes and the new ones. Trailer: checksum, end mark.
 constexpr char kMagic[16] = {'l', 'u', 'm', 'i', 'v', 'e', 'x', '-',
                              'k', 'e', 'e', 'p', '-', 'v', '2', '\n'};
 constexpr char kEndMark[8] = {'k', 'e', 'e', 'p', '-', 'e', 'n', 'd'};
@@ -201,13 +201,14 @@ void remove_record(int dir, const std::string& name) {
   ::fsync(dir);
 }
 
-// The record `name` opened and locked, when it is a file of ours that no save is writing.
+// The record `name` opened and locked, when it is a file of ours that no save is writing. A record
+// has one name: another would make it some other file's too.
 Fd take_record(int dir, const std::string& name, struct stat& kept) {
   Fd record(::openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (!record.valid()) return record;
   struct stat named {};
   if (::fstat(record.get(), &kept) != 0 || !S_ISREG(kept.st_mode) || kept.st_uid != ::geteuid() ||
-      ::flock(record.get(), LOCK_EX | LOCK_NB) != 0 ||
+      kept.st_nlink != 1 || ::flock(record.get(), LOCK_EX | LOCK_NB) != 0 ||
       ::fstatat(dir, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
       named.st_dev != kept.st_dev || named.st_ino != kept.st_ino) {
     return Fd(-1);

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -375,6 +376,14 @@ TEST(KilledSaves, EachKillIsPutRightThroughAnyNameOfTheFile) {
         expected << at << ", read through the other name: answers " << put_right << "; "
                  << put_right << ", 0 left\n";
       }
+      {  // a start, the file still under the name it was saved under
+        const Files files = make_files(root, old);
+        const std::string left = left_by_kill(files);
+        settle_kept_saves(files.records);
+        got << at << ", then a start: " << seen(slurp(files.other), old, fresh, left) << ", "
+            << leftovers(files) << " left\n";
+        expected << at << ", then a start: " << put_right << ", 0 left\n";
+      }
       // The file leaves the folder it was saved in by a move, a deletion of that name, or
       // another program's file put in its place; a save there, then a read through its new name.
       enum Move { moved, deleted, replaced };
@@ -426,6 +435,40 @@ TEST(KilledSaves, EachKillIsPutRightThroughAnyNameOfTheFile) {
     }
   }
   EXPECT_EQ(got.str(), expected.str());
+}
+
+// Records whose files are not found under the names they were saved under wait for a read through
+// another name, but not for ever: a month, and 64 of them at most.
+TEST(KilledSaves, RecordsOfFilesNotFoundAreKeptAMonthAndSixtyFourAtMost) {
+  TempDir dir;
+  const SaveRecords records{dir.path() / "data" / "kept-saves"};
+  const std::string old = text(3000, "abcdefghij");
+  const std::string fresh = text(5000, "KLMNOPQRSTUVW");
+  fs::create_directories(dir.path() / "moved");
+  int made = 0;
+  auto killed_then_moved = [&](int count) {
+    for (int i = 0; i < count; ++i, ++made) {
+      Files files = make_files(dir.path() / ("case-" + std::to_string(made)), old);
+      files.records = records;
+      killed_save(files, fresh, InPlaceStep::writing);
+      fs::rename(files.saved, dir.path() / "moved" / (std::to_string(made) + ".json"));
+    }
+  };
+  auto records_left = [&] { return ours_in(records.folder).size(); };
+  std::ostringstream got;
+  killed_then_moved(3);
+  settle_kept_saves(records);
+  got << "3 not found: " << records_left() << " left; ";
+  const std::string aged = ours_in(records.folder).front();
+  const timespec month_ago[2] = {{std::time(nullptr) - 31 * 24 * 60 * 60, 0},
+                                 {std::time(nullptr) - 31 * 24 * 60 * 60, 0}};
+  ::utimensat(AT_FDCWD, aged.c_str(), month_ago, 0);
+  settle_kept_saves(records);
+  got << "one a month old: " << records_left() << " left; ";
+  killed_then_moved(70);
+  settle_kept_saves(records);
+  got << "72 not found: " << records_left() << " left";
+  EXPECT_EQ(got.str(), "3 not found: 3 left; one a month old: 2 left; 72 not found: 64 left");
 }
 
 }  // namespace

@@ -219,6 +219,9 @@ TEST(SpecialFiles, AReadOfADeviceOrAFifoRefusesItWithoutOpeningIt) {
   TempDir dir;
   ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0666), 0);
   ChunkedSaves saves;
+  // What a process looks up once (the character set of file names) is looked up before the filter.
+  answer_of("read_text_file", {{"path", dir / "missing.json"}}, saves);
+  answer_of("read_text_file", {{"path", dir.path()}}, saves);
   for (const std::string& path : {dir / "pipe", std::string("/dev/ptmx")}) {
     const std::optional<std::string> answer = answer_within(10, [&] {
       if (!forbid_opening_files()) return std::string("no filter");
