@@ -1,7 +1,7 @@
 // The cost of a 20 MB save into a file with a second hard link (written in place, a record of its
-// old and new bytes kept beside it until the new ones are on disk) against a save into a plain file (a temporary
-// file renamed over it), in the same folder and the same run; and of a save through a symbolic
-// link, which is a plain save of the file it names.
+// old and new bytes kept in the record folder until the new ones are on disk) against a save into
+// a plain file (a temporary file renamed over it), in the same folder and the same run; and of a
+// save through a symbolic link, which is a plain save of the file it names.
 //   cmake --build <dir> --target lumivex_bench_saves && <dir>/bench/native/lumivex_bench_saves
 //   [FOLDER]
 
@@ -51,11 +51,12 @@ int main(int argc, char** argv) {
     return 1;
   }
   const fs::path dir = pattern;
+  const lumivex::SaveRecords records{dir / "records"};
   std::vector<std::uint8_t> bytes(kSize);
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 31);
   auto save = [&](const fs::path& path, int run) {
     bytes[0] = static_cast<std::uint8_t>(run);
-    if (auto saved = lumivex::save_bytes_to_path(path, bytes); !saved) {
+    if (auto saved = lumivex::save_bytes_to_path(path, bytes, records); !saved) {
       std::fprintf(stderr, "%s\n", saved.error().c_str());
       std::exit(1);
     }

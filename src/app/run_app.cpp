@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "core/embedded_page_assets.h"
+#include "core/file_save.h"
 #include "core/native_commands.h"
 #include "gtk/window_service.h"
 
@@ -90,8 +91,9 @@ void run_app_with(AppParts parts) {
   };
   builder.services.push_back(gtk::dialog_service(std::move(parts.dialogs)));
   builder.services.push_back(gtk::fs_service());
-  builder.command_handler = [saves = std::make_shared<ChunkedSaves>()](CommandCall& call) {
-    return handle_native_command(call, *saves);
+  builder.command_handler = [saves = std::make_shared<ChunkedSaves>()](CommandCall& call,
+                                                                       const AppContext& context) {
+    return handle_native_command(call, *saves, context.saveRecords);
   };
   builder.setup = [] { return ok_status(); };
   builder.page_loaded = std::move(parts.page_loaded);
@@ -99,6 +101,7 @@ void run_app_with(AppParts parts) {
   Result<AppContext> context =
       build_context_on_startup_thread(std::move(parts.build_context), embedded_page_assets());
   if (!context) fatal(context.error());
+  settle_kept_saves(context.value().saveRecords);
 
   Result<int> run = gtk::run_application(std::move(builder), context.value());
   if (!run) fatal("error while running the application: " + run.error());

@@ -11,12 +11,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "core/byte_source.h"
+#include "core/file_names.h"
 #include "core/file_ops.h"
 #include "core/followed_links.h"
 #include "core/kept_copy.h"
@@ -122,13 +124,13 @@ int rewrite(int fd, const ByteSource& source) {
   return 0;
 }
 
-// The record of a file about to be written in place, made beside it under its kept-copy name
-// and on disk before the file is touched; removed once the new bytes are.
+// The record of a file about to be written in place, made in the record folder and on disk
+// before the file is touched; removed once the new bytes are.
 struct KeptCopy {
   int dir = -1;
   std::string name;
   Fd fd{-1};  // locked: no other save takes it for one a killed save left
-  off_t old_size = 0;
+  ByteSource old_bytes;
 
   void drop() {
     reached(InPlaceStep::dropping, -1);
@@ -138,8 +140,16 @@ struct KeptCopy {
   }
 };
 
-// 0 with the record made, or the errno of the step that failed (the record then is gone).
-int keep_record(int dir, int file, off_t size, const ByteSource& fresh, KeptCopy& kept) {
+// Where a record cannot be made for want of room or of the right to write, the file is written
+// without one.
+bool no_room_for_record(int errno_value) {
+  return refuses_new_files(errno_value) || errno_value == ENOSPC || errno_value == EDQUOT;
+}
+
+// 0 with the record of the file at `path` made in the record folder `dir`, or the errno of the
+// step that failed (the record then is gone).
+int keep_record(int dir, const std::string& path, int file, off_t size, const ByteSource& fresh,
+                KeptCopy& kept) {
   const std::optional<FileIdentity> id = identity_of(file);
   if (!id) return errno;
   std::string temp;
@@ -147,9 +157,9 @@ int keep_record(int dir, int file, off_t size, const ByteSource& fresh, KeptCopy
   // Only its owner may read it: the old bytes may be another user's.
   Fd copy = create_temp(dir, 0600, temp, error);
   if (!copy.valid()) return error;
-  error = write_kept_record(copy.get(), *id, from_file(file, size), fresh);
+  error = write_kept_record(copy.get(), *id, path, from_file(file, size), fresh);
   if (error == 0 && ::fsync(copy.get()) != 0) error = errno;
-  const std::string name = kept_copy_name(*id);
+  const std::string name = kept_record_name(*id);
   if (error == 0 && ::renameat(dir, temp.c_str(), dir, name.c_str()) != 0) error = errno;
   if (error != 0) {
     ::unlinkat(dir, temp.c_str(), 0);
@@ -158,18 +168,26 @@ int keep_record(int dir, int file, off_t size, const ByteSource& fresh, KeptCopy
   ::fsync(dir);
   kept.dir = dir;
   kept.name = name;
+  kept.old_bytes = old_bytes_in_record(copy.get(), path, size);
   kept.fd = std::move(copy);
-  kept.old_size = size;
   reached(InPlaceStep::kept, file);
   return 0;
 }
 
+std::string absolute_path(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::path full = std::filesystem::absolute(path, ec).lexically_normal();
+  if (ec) return path;
+  if (!full.has_filename() && full != full.root_path()) full = full.parent_path();
+  return full.string();
+}
+
 // Writes `source` over the file at `path` (created when missing) in place. Room for the new bytes
-// is reserved before anything is written, and a record of the old and new bytes is kept beside
-// the file until the new ones are on disk: a full disk leaves the file as it was, a failed write
-// puts its old bytes back, and after a kill the next read of the file or save in its folder
-// finishes what the save left part-written.
-Status overwrite(const std::string& path, const ByteSource& source) {
+// is reserved before anything is written, and a record of the old and new bytes is kept in the
+// record folder until the new ones are on disk: a full disk leaves the file as it was, a failed
+// write puts its old bytes back, and after a kill the next read of the file or save of it or in
+// its folder finishes what the save left part-written.
+Status overwrite(const std::string& path, const ByteSource& source, const SaveRecords& records) {
   // A file that may be written but not read is written without a record of its old bytes.
   const bool readable = ::access(path.c_str(), R_OK) == 0;
   Result<Fd> opened = open_regular_file(path, (readable ? O_RDWR : O_WRONLY) | O_CREAT);
@@ -180,18 +198,15 @@ Status overwrite(const std::string& path, const ByteSource& source) {
   if (int err = reserve(fd, source.size); err != 0) return failure(err);
   Fd dir(-1);
   std::optional<KeptCopy> kept;
-  if (readable) {
-    dir = open_folder(folder_of(path));
+  if (readable) dir = open_record_folder(records, true);
+  if (dir.valid()) {
     KeptCopy copy;
-    const int err = dir.valid() ? keep_record(dir.get(), fd, old.st_size, source, copy) : errno;
-    // Where no file can be made beside it, the file is written without the record.
-    if (err != 0 && !refuses_new_files(err)) return failure(err);
+    const int err = keep_record(dir.get(), absolute_path(path), fd, old.st_size, source, copy);
+    if (err != 0 && !no_room_for_record(err)) return failure(err);
     if (err == 0) kept = std::move(copy);
   }
   if (int err = rewrite(fd, source); err != 0) {
-    if (kept && rewrite(fd, old_bytes_in_record(kept->fd.get(), kept->old_size)) == 0) {
-      kept->drop();
-    }
+    if (kept && rewrite(fd, kept->old_bytes) == 0) kept->drop();
     return failure(err);
   }
   if (kept) kept->drop();
@@ -199,31 +214,12 @@ Status overwrite(const std::string& path, const ByteSource& source) {
   return ok_status();
 }
 
-// Opens the regular file in the folder with identity `id`, found by its inode; invalid with
-// ENOENT where the folder holds none.
-Fd open_in_folder(int dir_fd, DIR* dir, const FileIdentity& id) {
-  ::rewinddir(dir);
-  while (const dirent* entry = ::readdir(dir)) {
-    struct stat st {};
-    if (::fstatat(dir_fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
-        st.st_ino != id.inode) {
-      continue;
-    }
-    Fd file(::openat(dir_fd, entry->d_name, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (!file.valid()) return file;
-    if (identity_of(file.get()) == id) return file;
-  }
-  errno = ENOENT;
-  return Fd(-1);
-}
-
 struct DirClose {
   void operator()(DIR* dir) const { ::closedir(dir); }
 };
 
-// Removes the temporary files of ours whose save is over (no process holds their lock), and
-// settles the records that killed in-place saves left. A lock is taken while a file is removed, so
-// a save that is just creating it sees it gone and makes another.
+// Removes the temporary files of ours whose save is over (no process holds their lock). A lock is
+// taken while a file is removed, so a save that is just creating it sees it gone and makes another.
 void tidy_folder(int folder) {
   Fd listing(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!listing.valid()) return;
@@ -231,11 +227,8 @@ void tidy_folder(int folder) {
   std::unique_ptr<DIR, DirClose> dir(::fdopendir(dir_fd));
   if (!dir) return;
   listing.release();
-  std::vector<std::string> kept;
   while (const dirent* entry = ::readdir(dir.get())) {
-    const std::string_view name = entry->d_name;
-    if (is_kept_copy_name(name)) kept.emplace_back(name);
-    if (!is_save_temp_name(name)) continue;
+    if (!is_save_temp_name(entry->d_name)) continue;
     Fd file(::openat(dir_fd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!file.valid()) continue;
     struct stat opened {};
@@ -250,11 +243,22 @@ void tidy_folder(int folder) {
       ::unlinkat(dir_fd, entry->d_name, 0);
     }
   }
-  for (const std::string& name : kept) {
-    settle_kept_record(dir_fd, name, [&](const FileIdentity& id) {
-      return open_in_folder(dir_fd, dir.get(), id);
+}
+
+// Settles the records whose saved path is one `concerns` names, each over the file that path
+// names now; a record whose file has gone elsewhere stays for a read through its new name.
+// Records of saves killed while writing them are removed with the other stale files.
+void settle_records(const SaveRecords& records,
+                    const std::function<bool(const std::string&)>& concerns) {
+  Fd dir = open_record_folder(records, false);
+  if (!dir.valid()) return;
+  tidy_folder(dir.get());
+  for_each_record(dir.get(), [&](const std::string& name) {
+    settle_kept_record(dir.get(), name, [&](const RecordHead& head) {
+      return concerns(head.path) ? open_to_settle(head.path, head.id) : FileToSettle{};
     });
-  }
+  });
+  drop_stale_records(dir.get());
 }
 
 // The file a path names once its symbolic links are followed; for a dangling link, the name it
@@ -364,28 +368,28 @@ bool is_save_temp_name(std::string_view name) {
   return true;
 }
 
-bool is_kept_copy_name(std::string_view name) { return identity_in_kept_name(name).has_value(); }
+bool is_kept_copy_name(std::string_view name) { return identity_in_record_name(name).has_value(); }
 
 void watch_in_place_steps(InPlaceStepWatch watch) { step_watch = watch; }
 
-void settle_killed_save_of(const std::string& path) {
-  Result<std::string> real = resolve_links(path);
-  if (!real) return;
-  Fd file(::open(real.value().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-  if (!file.valid()) return;
-  const std::optional<FileIdentity> id = identity_of(file.get());
-  if (!id) return;
-  Fd dir = open_folder(folder_of(real.value()));
-  const std::string name = kept_copy_name(*id);
-  if (!dir.valid() || ::faccessat(dir.get(), name.c_str(), F_OK, AT_SYMLINK_NOFOLLOW) != 0) return;
-  settle_kept_record(dir.get(), name, [&](const FileIdentity& wanted) {
-    Fd opened(::open(real.value().c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (opened.valid() && identity_of(opened.get()) != wanted) {
-      errno = ENOENT;
-      return Fd(-1);
-    }
-    return opened;
-  });
+Status settle_killed_save_of(const std::string& path, const SaveRecords& records) {
+  const std::optional<FileIdentity> id = identity_of_regular_file(path);
+  if (!id) return ok_status();
+  Fd dir = open_record_folder(records, false);
+  const std::string name = kept_record_name(*id);
+  if (!dir.valid() || ::faccessat(dir.get(), name.c_str(), F_OK, AT_SYMLINK_NOFOLLOW) != 0) {
+    return ok_status();
+  }
+  const Settled settled = settle_kept_record(
+      dir.get(), name, [&](const RecordHead& head) { return open_to_settle(path, head.id); });
+  if (settled == 0) return ok_status();
+  return Error{"read failed: " + page_text_of_path(path) +
+               " is incomplete, a save into it was stopped part-way and it cannot be finished: " +
+               os_message(settled)};
+}
+
+void settle_kept_saves(const SaveRecords& records) {
+  settle_records(records, [](const std::string&) { return true; });
 }
 
 FileSave::FileSave(FileSave&& other) noexcept { *this = std::move(other); }
@@ -394,6 +398,7 @@ FileSave& FileSave::operator=(FileSave&& other) noexcept {
   if (this != &other) {
     discard();
     target_ = std::move(other.target_);
+    records_ = std::move(other.records_);
     folder_ = std::move(other.folder_);
     dir_ = std::move(other.dir_);
     temp_ = std::exchange(other.temp_, {});
@@ -412,13 +417,17 @@ void FileSave::discard() {
   fd_ = -1;
 }
 
-Result<FileSave> FileSave::begin(const std::string& path) {
+Result<FileSave> FileSave::begin(const std::string& path, const SaveRecords& records) {
   if (auto parent = ensure_parent_folder(path); !parent) return Error{parent.error()};
   FileSave save;
   save.target_ = path;
+  save.records_ = records;
   Result<Target> target = look_at(path);
   if (!target) return Error{target.error()};
   save.folder_ = folder_of(target.value().real);
+  settle_killed_save_of(target.value().real, records);
+  const std::string folder = absolute_path(save.folder_);
+  settle_records(records, [&](const std::string& saved) { return folder_of(saved) == folder; });
   Fd dir = open_folder(save.folder_);
   const int opened = errno;
   if (dir.valid()) tidy_folder(dir.get());
@@ -457,7 +466,7 @@ int FileSave::add(std::span<const std::uint8_t> bytes) {
 Status FileSave::finish() {
   if (in_place()) {
     std::vector<std::uint8_t> bytes = std::move(held_);
-    return write_in_place(target_, bytes);
+    return write_in_place(target_, bytes, records_);
   }
   // Looked at again: the target may have changed since the first piece.
   Result<Target> target = look_at(target_);
@@ -483,7 +492,7 @@ Status FileSave::finish() {
   if (!rename) {
     struct stat written {};
     Status copied = ::fstat(fd_, &written) == 0
-                        ? overwrite(now.real, from_file(fd_, written.st_size))
+                        ? overwrite(now.real, from_file(fd_, written.st_size), records_)
                         : Status(failure(errno));
     discard();
     return copied;
@@ -502,10 +511,11 @@ Status FileSave::finish() {
   return ok_status();
 }
 
-Status write_in_place(const std::string& path, std::span<const std::uint8_t> bytes) {
+Status write_in_place(const std::string& path, std::span<const std::uint8_t> bytes,
+                      const SaveRecords& records) {
   Result<std::string> real = resolve_links(path);
   if (!real) return Error{real.error()};
-  return overwrite(real.value(), from_memory(bytes));
+  return overwrite(real.value(), from_memory(bytes), records);
 }
 
 }  // namespace lumivex

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/file_ops.h"
+#include "core/kept_copy.h"
 #include "core/result.h"
 
 namespace lumivex {
@@ -15,13 +16,20 @@ namespace lumivex {
 // short whatever the target's name, and recognisable when a killed save leaves one behind.
 bool is_save_temp_name(std::string_view name);
 
-// The record of a file written in place, kept beside it while it is written:
-// ".lumivex-nivo-keep-{inode}-{birth}.tmp". A save killed meanwhile leaves one, and the next read
-// of that file or save in that folder puts right what the save left (see kept_copy.h).
+// The record of a file written in place, kept in the record folder while it is written (see
+// kept_copy.h). A save killed meanwhile leaves one, and the next read of that file through any of
+// its names, save of it, or save into the folder it was saved in puts right what the save left.
 bool is_kept_copy_name(std::string_view name);
 
-// Puts right what a killed in-place save left in the file at `path` before it is read.
-void settle_killed_save_of(const std::string& path);
+// Puts right what a killed in-place save left in the file at `path` before it is read, found by
+// the file's identity whatever name it is reached by. Nothing is opened unless `path` names a
+// regular file. A torn file that cannot be finished, because it may not be written or the write
+// fails, is not to be read as if whole: "read failed: {path} is incomplete, …".
+Status settle_killed_save_of(const std::string& path, const SaveRecords& records);
+
+// At a start: puts right the files of the records whose saved path still names them, and drops
+// the stale records.
+void settle_kept_saves(const SaveRecords& records);
 
 // The steps of an in-place write, in order: the record kept, the write begun, every byte written,
 // the file cut to length, the file on disk, the record about to be removed.
@@ -39,7 +47,8 @@ void watch_in_place_steps(InPlaceStepWatch watch);
 // the link stays a link. Where a rename would change the file (another owner or group, several
 // hard links) or the folder refuses a new file, the bytes are written in place when finished:
 // room for them is reserved before the old bytes are touched, and a record of the old and the new
-// bytes is kept beside the file until the new ones are on disk. What the target is gets looked at
+// bytes is kept in the record folder until the new ones are on disk (where that folder cannot be
+// had or written, the bytes are written without one). What the target is gets looked at
 // again then, since it may have changed meanwhile. A target that is neither a regular file nor
 // missing (a FIFO, a socket, a device, or a link to one) is never replaced nor written: "write
 // failed: {path} is not a regular file". Dropping an unfinished save removes its temporary file.
@@ -53,10 +62,10 @@ class FileSave {
   FileSave& operator=(const FileSave&) = delete;
   ~FileSave();
 
-  // The parent-folder step, the removal of stale temporary files of ours in the folder (and the
-  // return of kept copies to their files), then the temporary file. Errors: "mkdir failed: {}",
-  // "write failed: {}".
-  static Result<FileSave> begin(const std::string& path);
+  // The parent-folder step, the removal of stale temporary files of ours in the folder, the
+  // settling of the records of the target and of the files saved in its folder, then the
+  // temporary file. Errors: "mkdir failed: {}", "write failed: {}".
+  static Result<FileSave> begin(const std::string& path, const SaveRecords& records);
 
   bool in_place() const { return temp_.empty(); }
   // 0 or the errno of the failed write.
@@ -68,6 +77,7 @@ class FileSave {
   void discard();
 
   std::string target_;  // as the page named it
+  SaveRecords records_;
   std::string folder_;  // of the file a temporary file replaces
   Fd dir_{-1};          // that folder
   std::string temp_;    // its name there; empty: written in place
@@ -77,6 +87,7 @@ class FileSave {
 
 // Writes every byte into the file (created when missing) in place, as a save does where it cannot
 // replace the file; "write failed: {}" on failure, and for anything but a regular file.
-Status write_in_place(const std::string& path, std::span<const std::uint8_t> bytes);
+Status write_in_place(const std::string& path, std::span<const std::uint8_t> bytes,
+                      const SaveRecords& records);
 
 }  // namespace lumivex

@@ -25,11 +25,12 @@ void keep_open(ChunkedSaves& saves, const std::string& path, FileSave save) {
 
 // A piece of a save that says whether it is the last: the pieces go to one FileSave, which
 // replaces the target only with the last piece. A failed piece drops its save.
-Status write_piece(ChunkedSaves& saves, const WriteBinaryFileChunkArgs& args) {
+Status write_piece(ChunkedSaves& saves, const WriteBinaryFileChunkArgs& args,
+                   const SaveRecords& records) {
   auto found = saves.open.find(args.path);
   if (!args.append) {
     if (found != saves.open.end()) saves.open.erase(found);
-    Result<FileSave> begun = FileSave::begin(args.path);
+    Result<FileSave> begun = FileSave::begin(args.path, records);
     if (!begun) return Error{begun.error()};
     if (int err = begun.value().add(args.data); err != 0) {
       return Error{"write failed: " + os_message(err)};
@@ -51,35 +52,39 @@ Status write_piece(ChunkedSaves& saves, const WriteBinaryFileChunkArgs& args) {
   return ok_status();
 }
 
-Result<nlohmann::json> read_text(const std::string& path) {
-  settle_killed_save_of(path);
+Result<nlohmann::json> read_text(const std::string& path, const SaveRecords& records) {
+  // Torn text is never answered as if it were the file.
+  if (Status settled = settle_killed_save_of(path, records); !settled) {
+    return Error{settled.error()};
+  }
   auto text = read_text_from_path(path);
   if (!text) return Error{text.error()};
   return nlohmann::json(std::move(text).value());
 }
 
 // Null on success for the writing commands, the text for a read.
-Result<nlohmann::json> run(const FileCommand& command, ChunkedSaves& saves) {
+Result<nlohmann::json> run(const FileCommand& command, ChunkedSaves& saves,
+                           const SaveRecords& records) {
   return std::visit(
-      [&saves](const auto& args) -> Result<nlohmann::json> {
+      [&saves, &records](const auto& args) -> Result<nlohmann::json> {
         using Args = std::decay_t<decltype(args)>;
         Status status = ok_status();
         if constexpr (std::is_same_v<Args, SaveTextFileArgs>) {
           auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(args.content.data()),
                                  args.content.size());
-          status = save_bytes_to_path(args.path, bytes);
+          status = save_bytes_to_path(args.path, bytes, records);
         } else if constexpr (std::is_same_v<Args, SaveBinaryFileArgs>) {
-          status = save_bytes_to_path(args.path, args.data);
+          status = save_bytes_to_path(args.path, args.data, records);
         } else if constexpr (std::is_same_v<Args, WriteBinaryFileChunkArgs>) {
           if (args.last) {
-            status = write_piece(saves, args);
+            status = write_piece(saves, args, records);
           } else {
             // Without `last` a piece goes straight to the target, as the page once sent them.
             status = args.append ? append_bytes_to_path(args.path, args.data)
-                                 : save_bytes_to_path(args.path, args.data);
+                                 : save_bytes_to_path(args.path, args.data, records);
           }
         } else {
-          return read_text(args.path);
+          return read_text(args.path, records);
         }
         if (!status) return Error{status.error()};
         return nlohmann::json(nullptr);
@@ -97,15 +102,16 @@ void answer(CommandCall& call, Result<nlohmann::json> result) {
 
 }  // namespace
 
-Status save_bytes_to_path(const std::string& path, std::span<const std::uint8_t> bytes) {
-  Result<FileSave> save = FileSave::begin(path);
+Status save_bytes_to_path(const std::string& path, std::span<const std::uint8_t> bytes,
+                          const SaveRecords& records) {
+  Result<FileSave> save = FileSave::begin(path, records);
   if (!save) return Error{save.error()};
-  if (save.value().in_place()) return write_in_place(path, bytes);
+  if (save.value().in_place()) return write_in_place(path, bytes, records);
   if (int err = save.value().add(bytes); err != 0) return Error{"write failed: " + os_message(err)};
   return save.value().finish();
 }
 
-bool handle_native_command(CommandCall& call, ChunkedSaves& saves) {
+bool handle_native_command(CommandCall& call, ChunkedSaves& saves, const SaveRecords& records) {
   if (!is_file_command(call.command)) return false;
   // Callers sit behind C callbacks: nothing may escape from here.
   try {
@@ -113,7 +119,7 @@ bool handle_native_command(CommandCall& call, ChunkedSaves& saves) {
     if (!decoded) {
       answer(call, Error{decoded.error()});
     } else {
-      answer(call, run(decoded.value(), saves));
+      answer(call, run(decoded.value(), saves, records));
     }
   } catch (const std::exception& e) {
     answer(call, Error{std::string("command ") + call.command + " failed: " + e.what()});

@@ -37,12 +37,13 @@ struct ChunkedSaves {
 // Answers the four file commands (save_text_file, save_binary_file, write_binary_file_chunk,
 // read_text_file) and returns true; returns false at once for any other name, leaving the call
 // unanswered for the caller to report as unknown. Every command runs and is answered on the
-// calling thread before this returns.
-bool handle_native_command(CommandCall& call, ChunkedSaves& saves);
+// calling thread before this returns. In-place saves keep their records in `records`.
+bool handle_native_command(CommandCall& call, ChunkedSaves& saves, const SaveRecords& records);
 
 // The whole-file write shared by save_text_file and save_binary_file. The bytes go to a temporary
 // file beside the target that replaces it only once it is complete on disk, so a failed write
 // leaves the previous file as it was (see FileSave for where it writes in place instead).
-Status save_bytes_to_path(const std::string& path, std::span<const std::uint8_t> bytes);
+Status save_bytes_to_path(const std::string& path, std::span<const std::uint8_t> bytes,
+                          const SaveRecords& records);
 
 }  // namespace lumivex

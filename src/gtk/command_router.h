@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,7 +17,7 @@ inline constexpr std::string_view kMainWindowLabel = "main";
 struct CommandRouter {
   const PermissionData* permissions = nullptr;
   const std::vector<Service>* services = nullptr;
-  CommandHandler command_handler;
+  std::function<bool(CommandCall&)> command_handler;
 };
 
 // Sends one page command where it belongs and makes sure it is answered: service commands

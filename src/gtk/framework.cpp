@@ -94,7 +94,7 @@ const WindowConfig* window_to_create(const AppConfiguration& config) {
 AppBuilder default_app_builder() {
   AppBuilder builder;
   builder.services.push_back(window_service());
-  builder.command_handler = [](CommandCall&) { return false; };
+  builder.command_handler = [](CommandCall&, const AppContext&) { return false; };
   builder.setup = [] { return ok_status(); };
   return builder;
 }
@@ -133,7 +133,10 @@ Result<int> run_application(AppBuilder builder, const AppContext& context) {
   }
   if (storage.unkept) scripts.push_back(unkept_storage_script(*storage.unkept));
   MessageBridge bridge{
-      CommandRouter{&context.permissions, &builder.services, builder.command_handler},
+      CommandRouter{&context.permissions, &builder.services,
+                    [&builder, &context](CommandCall& call) {
+                      return builder.command_handler && builder.command_handler(call, context);
+                    }},
       CallerWindow{config->label, nullptr},
       nullptr,
       std::move(invoke_token),

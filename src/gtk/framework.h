@@ -33,8 +33,9 @@ struct Service {
   std::string page_hook;
 };
 
-// Takes a command addressed by its bare name; false leaves it unanswered (unknown command).
-using CommandHandler = std::function<bool(CommandCall&)>;
+// Takes a command addressed by its bare name, with the context the application runs with; false
+// leaves it unanswered (unknown command).
+using CommandHandler = std::function<bool(CommandCall&, const AppContext&)>;
 using SetupHook = std::function<Status()>;
 
 // Called once the window's page has loaded; lets a driving tool reach the web view.

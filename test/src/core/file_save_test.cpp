@@ -24,7 +24,7 @@ using nlohmann::json;
 std::optional<std::string> run(const std::string& command, json args, ChunkedSaves& saves) {
   std::optional<std::string> error;
   CommandCall c{command, std::move(args), [](json) {}, [&](std::string e) { error = e; }};
-  handle_native_command(c, saves);
+  handle_native_command(c, saves, test_records());
   return error;
 }
 

@@ -37,7 +37,7 @@ TEST(FileModes, NewFilesFollowTheUmaskWhichNoSaveChanges) {
          {{"path", pieces}, {"data", {1}}, {"append", false}, {"last", true}}}}) {
     std::optional<std::string> error;
     CommandCall c{command, args, [](nlohmann::json) {}, [&](std::string e) { error = e; }};
-    handle_native_command(c, saves);
+    handle_native_command(c, saves, test_records());
     EXPECT_FALSE(error) << *error;
   }
   const int calls = umask_calls;

@@ -33,10 +33,16 @@ namespace fs = std::filesystem;
 
 constexpr std::size_t kPiece = 262144;
 
-std::optional<std::string> run(const std::string& command, json args, ChunkedSaves& saves) {
+// The saves under way and the record folder of one run of commands.
+struct Commands {
+  ChunkedSaves saves;
+  SaveRecords records;
+};
+
+std::optional<std::string> run(const std::string& command, json args, Commands& commands) {
   std::optional<std::string> error;
   CommandCall c{command, std::move(args), [](json) {}, [&](std::string e) { error = e; }};
-  handle_native_command(c, saves);
+  handle_native_command(c, commands.saves, commands.records);
   return error;
 }
 
@@ -108,9 +114,10 @@ Target make_target(const fs::path& root, Kind kind, const std::string& old) {
   return target;
 }
 
-// Our files left in a folder: temporary files and kept copies.
+// Our files left in a folder: temporary files and records.
 std::size_t leftovers_in(const fs::path& folder) {
   std::size_t n = 0;
+  if (!fs::is_directory(folder)) return 0;
   for (const auto& entry : fs::directory_iterator(folder)) {
     const std::string name = entry.path().filename();
     if (is_save_temp_name(name) || is_kept_copy_name(name)) ++n;
@@ -192,20 +199,20 @@ std::vector<Call> calls_of(Way way, const std::string& path,
 
 // Makes the calls in order; the first error, or with the fallback after a failed piece its error.
 std::optional<std::string> save(Way way, std::vector<Call> calls, const std::string& path,
-                                const std::vector<std::uint8_t>& bytes, ChunkedSaves& saves) {
+                                const std::vector<std::uint8_t>& bytes, Commands& commands) {
   for (Call& call : calls) {
-    if (auto error = run(call.command, std::move(call.args), saves)) {
+    if (auto error = run(call.command, std::move(call.args), commands)) {
       if (way != Way::pieces_then_whole) return error;
-      return run("save_binary_file", {{"path", path}, {"data", json::binary(bytes)}}, saves);
+      return run("save_binary_file", {{"path", path}, {"data", json::binary(bytes)}}, commands);
     }
   }
   return std::nullopt;
 }
 
 std::optional<std::string> save(Way way, const std::string& path,
-                                const std::vector<std::uint8_t>& bytes, ChunkedSaves& saves) {
+                                const std::vector<std::uint8_t>& bytes, Commands& commands) {
   const Way calls = way == Way::pieces_then_whole ? Way::pieces : way;
-  return save(way, calls_of(calls, path, bytes), path, bytes, saves);
+  return save(way, calls_of(calls, path, bytes), path, bytes, commands);
 }
 
 constexpr Kind kKinds[] = {Kind::plain, Kind::symbolic_link, Kind::hard_link};
@@ -222,9 +229,10 @@ TEST(LinkedTargets, AFullDiskLeavesTheOldFileWholeEveryWay) {
         const fs::path root = dir.path() / "case";
         fs::remove_all(root);
         const Target target = make_target(root, kind, old);
-        ChunkedSaves saves;
-        const std::optional<std::string> error = save(way, target.saved, fresh, saves);
-        saves.open.clear();
+        Commands commands;
+        commands.records = SaveRecords{dir / "records"};
+        const std::optional<std::string> error = save(way, target.saved, fresh, commands);
+        commands.saves.open.clear();
         out << name_of(kind) << ", " << name_of(way) << ": " << error.value_or("saved") << "; "
             << state_of(kind, target, old, text_of(fresh)) << "; " << leftovers_in(target.folder)
             << " left\n";
@@ -249,17 +257,19 @@ TEST(LinkedTargets, AFullDiskLeavesTheOldFileWholeEveryWay) {
 // One save in a child killed after `delay`; the time from its start to its end when not killed.
 std::chrono::microseconds killed_save(Way way, const std::string& path,
                                       const std::vector<std::uint8_t>& bytes,
+                                      const SaveRecords& records,
                                       std::optional<std::chrono::microseconds> delay) {
   int ready[2];
   if (::pipe(ready) != 0) return {};
   const pid_t child = ::fork();
   if (child == 0) {
     ::close(ready[0]);
-    ChunkedSaves saves;
+    Commands commands;
+    commands.records = records;
     std::vector<Call> calls = calls_of(way, path, bytes);
     char go = 1;
     if (::write(ready[1], &go, 1) != 1) ::_exit(1);
-    ::_exit(save(way, std::move(calls), path, bytes, saves) ? 1 : 0);
+    ::_exit(save(way, std::move(calls), path, bytes, commands) ? 1 : 0);
   }
   ::close(ready[1]);
   char got = 0;
@@ -293,9 +303,10 @@ TEST(LinkedTargets, AKilledSaveLeavesTheOldFileWholeOrTheNewOneComplete) {
         fs::remove_all(root);
         Target target = make_target(root, kind, old);
         // The fastest of three, so that a slow moment of the machine puts no kill past the end.
-        auto span = killed_save(way, target.saved, fresh, std::nullopt);
+        const SaveRecords records{dir / "records"};
+        auto span = killed_save(way, target.saved, fresh, records, std::nullopt);
         for (int i = 0; i < 2; ++i) {
-          span = std::min(span, killed_save(way, target.saved, fresh, std::nullopt));
+          span = std::min(span, killed_save(way, target.saved, fresh, records, std::nullopt));
         }
         int torn = 0;
         int kept_old = 0;
@@ -305,13 +316,14 @@ TEST(LinkedTargets, AKilledSaveLeavesTheOldFileWholeOrTheNewOneComplete) {
         for (int k = 0; k < kKills; ++k) {
           fs::remove_all(root);
           target = make_target(root, kind, old);
-          killed_save(way, target.saved, fresh, span * (2 * k + 1) / (2 * kKills));
+          killed_save(way, target.saved, fresh, records, span * (2 * k + 1) / (2 * kKills));
           const std::string killed = state_of(kind, target, old, fresh_text);
           if (killed != "old" && killed != "new") ++torn_until_put_back;
           if (leftovers_in(target.folder) != 0) ++left_behind;
-          ChunkedSaves saves;
+          Commands commands;
+          commands.records = records;
           run("save_text_file", {{"path", target.folder + "/other.json"}, {"content", "{}"}},
-              saves);
+              commands);
           const std::string state = state_of(kind, target, old, fresh_text);
           if (state == "old") ++kept_old;
           // A file the kill left whole keeps what it holds: a completed save is never undone.
@@ -320,7 +332,7 @@ TEST(LinkedTargets, AKilledSaveLeavesTheOldFileWholeOrTheNewOneComplete) {
             ++torn;
             if (first_torn.empty()) first_torn = whole ? killed + " turned " + state : state;
           }
-          if (leftovers_in(target.folder) != 0) {
+          if (leftovers_in(target.folder) + leftovers_in(records.folder) != 0) {
             if (first_torn.empty()) first_torn = "a leftover after the next save";
             ++torn;
           }

@@ -31,7 +31,7 @@ Answer call(const std::string& command, json args, ChunkedSaves* saves = nullptr
   CommandCall c{command, std::move(args), [&](json v) { answer.value = std::move(v); },
                 [&](std::string e) { answer.error = std::move(e); }};
   ChunkedSaves none;
-  answer.handled = handle_native_command(c, saves != nullptr ? *saves : none);
+  answer.handled = handle_native_command(c, saves != nullptr ? *saves : none, test_records());
   return answer;
 }
 
@@ -406,7 +406,7 @@ TEST(FileCommands, AnswersGoToTheCallOnce) {
                 [&](json) { ++resolved; },
                 [&](std::string) { ++rejected; }};
   ChunkedSaves saves;
-  EXPECT_TRUE(handle_native_command(c, saves));
+  EXPECT_TRUE(handle_native_command(c, saves, test_records()));
   EXPECT_EQ(resolved + rejected, 1);
   EXPECT_EQ(rejected, 1);
 }
@@ -431,7 +431,7 @@ TEST(FileCommands, AReadRunsOnTheCallingThreadAndIsAnsweredBeforeTheCallReturns)
     CommandCall c{
         "read_text_file", {{"path", path}}, [&](json) { note(); }, [&](std::string) { note(); }};
     ChunkedSaves saves;
-    EXPECT_TRUE(handle_native_command(c, saves));
+    EXPECT_TRUE(handle_native_command(c, saves, test_records()));
     EXPECT_EQ(answered_on, std::this_thread::get_id()) << path;
     EXPECT_EQ(threads_meanwhile, before) << path;
     EXPECT_EQ(thread_count(), before) << path;

@@ -2,15 +2,22 @@
 // shell and are never read without end.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -46,7 +53,7 @@ std::string answer_of(const std::string& command, json args, ChunkedSaves& saves
   std::string answer = "no answer";
   CommandCall c{command, std::move(args), [&](json) { answer = "ok"; },
                 [&](std::string e) { answer = std::move(e); }};
-  handle_native_command(c, saves);
+  handle_native_command(c, saves, test_records());
   return answer;
 }
 
@@ -181,8 +188,49 @@ TEST(SpecialFiles, ReadingWhatIsNotARegularFileAnswersAnErrorAtOnce) {
                   answered = true;
                   ADD_FAILURE() << e;
                 }};
-  handle_native_command(c, saves);
+  handle_native_command(c, saves, test_records());
   EXPECT_TRUE(answered);
+}
+
+// Ends the calling process at its next call that opens a file by name.
+bool forbid_opening_files() {
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_open, 3, 0),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat, 2, 0),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat2, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS),
+  };
+  sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+  return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// Opening a device acts on it (/dev/ptmx makes a pseudo-terminal) and a FIFO may wait for its
+// other end: a read looks at what the path names before it opens anything.
+TEST(SpecialFiles, AReadOfADeviceOrAFifoRefusesItWithoutOpeningIt) {
+#if !defined(__x86_64__)
+  GTEST_SKIP() << "the filter that catches an open is written for x86-64";
+#endif
+  TempDir dir;
+  ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0666), 0);
+  ChunkedSaves saves;
+  // What a process looks up once (the character set of file names) is looked up before the filter.
+  answer_of("read_text_file", {{"path", dir / "missing.json"}}, saves);
+  answer_of("read_text_file", {{"path", dir.path()}}, saves);
+  for (const std::string& path : {dir / "pipe", std::string("/dev/ptmx")}) {
+    const std::optional<std::string> answer = answer_within(10, [&] {
+      if (!forbid_opening_files()) return std::string("no filter");
+      return answer_of("read_text_file", {{"path", path}}, saves);
+    });
+    ASSERT_NE(answer, "no filter") << "no process filter can be set here";
+    EXPECT_EQ(answer.value_or(path + " was opened, or the read did not answer"),
+              "read failed: " + path + " is not a regular file");
+  }
 }
 
 }  // namespace

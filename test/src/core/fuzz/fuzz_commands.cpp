@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                               rejected = error.rfind("bad argument `", 0) == 0;
                             }};
   lumivex::ChunkedSaves saves;
-  bool handled = lumivex::handle_native_command(call, saves);
+  bool handled = lumivex::handle_native_command(call, saves, lumivex::SaveRecords{});
   check(handled == lumivex::is_file_command(name));
   check(handled ? answers == 1 && rejected : answers == 0);
   return 0;
