@@ -68,7 +68,7 @@ json piece(const std::string& path, const std::string& text, std::optional<bool>
 std::string answer_of(const std::string& command, json args, ChunkedSaves& saves) {
   std::string answer = "ok";
   CommandCall c{command, std::move(args), [](json) {}, [&](std::string e) { answer = e; }};
-  handle_native_command(c, saves);
+  handle_native_command(c, saves, test_records());
   return answer;
 }
 
