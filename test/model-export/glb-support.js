@@ -99,11 +99,17 @@ export async function writeGlbBy(path, config, timing = { duration: 1, fps: 8 })
   return new Uint8Array(await new AnimationExporter(new GLTFExporter()).exportGLB(root, options));
 }
 
-// The validator's errors, and any clip that animates one property of one node twice.
+// Warnings that a figure's own file never deserves: an emission strength that scales no emission.
+const UNDESERVED_WARNINGS = new Set(['KHR_MATERIALS_EMISSIVE_STRENGTH_ZERO_FACTOR']);
+
+// The validator's errors and undeserved warnings, and any clip that animates one property of one
+// node twice.
 export async function glbProblems(bytes) {
   const { validateBytes } = await import('gltf-validator');
   const report = await validateBytes(bytes);
-  const problems = report.issues.messages.filter((m) => m.severity === 0).map((m) => `${m.code} ${m.pointer ?? ''}`);
+  const problems = report.issues.messages
+    .filter((m) => m.severity === 0 || UNDESERVED_WARNINGS.has(m.code))
+    .map((m) => `${m.code} ${m.pointer ?? ''}`);
   for (const animation of glbJson(bytes).animations ?? []) {
     const seen = new Set();
     for (const { target } of animation.channels) {
