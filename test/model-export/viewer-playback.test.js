@@ -176,16 +176,74 @@ test('whatever the easing, the fade-in grows the circle easing out and draw-on p
   }
 });
 
-test('a draw-on that ends after the clip leaves FullAction as long as the clip; only DrawOn_Action runs on', async (t) => {
+test('a draw-on that ends after the clip: the motion of FullAction ends with the clip, DrawOn_Action bakes it on to the end of the draw-on', async (t) => {
   quiet(t);
   const config = doc([
     circle([band({ id: 'ring' })], { id: 'c', containerAnimation: { type: 'drawOn', delay: 1, duration: 6 } }),
     circle([band({ id: 'spinner', animation: { rotateSpeed: 1 } }, { innerRadius: 0.2, outerRadius: 0.3 })], { id: 'd' }),
   ]);
   const gltf = await exported(config, 4, 8);
-  const length = (name) => gltf.animations.find((clip) => clip.name === name).duration;
-  assert.ok(Math.abs(length('FullAction') - 4) < 1e-6, `FullAction ${length('FullAction')}`);
-  assert.ok(Math.abs(length('DrawOn_Action') - 7) < 1e-6, `DrawOn_Action ${length('DrawOn_Action')}`);
+  const spinner = layerNode(gltf.scene, 'spinner').name;
+  const end = (name) => {
+    const track = gltf.animations.find((clip) => clip.name === name).tracks.find((one) => one.name === `${spinner}.quaternion`);
+    return track.times[track.times.length - 1];
+  };
+  assert.ok(Math.abs(end('FullAction') - 4) < 1e-6, `FullAction ${end('FullAction')}`);
+  assert.ok(Math.abs(end('DrawOn_Action') - 7) < 1e-6, `DrawOn_Action ${end('DrawOn_Action')}`);
+  const length = gltf.animations.find((clip) => clip.name === 'DrawOn_Action').duration;
+  assert.ok(Math.abs(length - 7) < 1e-6, `DrawOn_Action ${length}`);
+});
+
+// What share of a drawn-on circle the viewer draws: its draw range against the whole geometry.
+function drawnShare(viewerRoot, id) {
+  let drawn = 0;
+  let whole = 0;
+  layerNode(viewerRoot, id).traverse((node) => {
+    const geometry = node.geometry;
+    if (!geometry || node.userData.isDropTarget) return;
+    const count = geometry.index ? geometry.index.count : geometry.getAttribute('position').count;
+    whole += count;
+    drawn += Math.min(count, geometry.drawRange.count);
+  });
+  return drawn / whole;
+}
+
+test('draw-on pieces that start after the clip ends still pop in at their starts in FullAction, as in DrawOn_Action and the viewer', async (t) => {
+  quiet(t);
+  // 16 pieces a ring, piece i shown from 3 + i / 8: the last eight start after the clip's 4
+  // seconds. The pieces of the pulsing ring carry its pulse.
+  const pulsing = { pulseEnabled: true, pulseSpeed: 2, pulseMagnitude: 0.2 };
+  const config = () =>
+    doc([
+      circle([band({ id: 'ring' }), band({ id: 'pulsing', animation: pulsing }, { innerRadius: 0.3, outerRadius: 0.4 })], {
+        id: 'c',
+        containerAnimation: { type: 'drawOn', delay: 3, duration: 2 },
+      }),
+      circle([band({ id: 'spinner', animation: { rotateSpeed: 1 } }, { innerRadius: 0.2, outerRadius: 0.3 })], { id: 'd' }),
+    ]);
+  const times = [3.3, 3.8, 4.2, 4.45, 4.7, 4.95, 5.5];
+  const shares = {};
+  let whole;
+  for (const clip of ['DrawOn_Action', 'FullAction']) {
+    const gltf = await exported(config(), 4, 8);
+    // A player of its own for each time: one that has played a clip to its end holds there.
+    const shownAt = async (time) => {
+      (await clipPlayer(gltf, clip))(time);
+      return shownTriangles(layerNode(gltf.scene, 'c'));
+    };
+    whole ??= await shownAt(6);
+    assert.equal(await shownAt(6), whole, `${clip}: the whole circle from the end of the draw-on`);
+    shares[clip] = [];
+    for (const time of times) shares[clip].push((await shownAt(time)) / whole);
+  }
+  const viewer = viewerOf(config(), 60);
+  times.forEach((time, i) => {
+    viewer.poseTo(time);
+    const viewerShare = drawnShare(viewer.root, 'c');
+    assert.equal(shares.FullAction[i], shares.DrawOn_Action[i], `t=${time}`);
+    // The pieces pop in one sixteenth at a time, the viewer draws on smoothly.
+    assert.ok(Math.abs(shares.FullAction[i] - viewerShare) <= 1 / 16 + 1e-9, `t=${time}: file ${shares.FullAction[i]}, viewer ${viewerShare}`);
+  });
 });
 
 // The box of what a circle shows in the file (objects of a visible size) and in the viewer.

@@ -214,7 +214,7 @@ export function bakeAnimationWindowsLegacy(root, duration = 2, fps = 20) {
 
 const HIDDEN = 0.001;
 // The jump of a merged track: a key this long before the start still shows the object hidden.
-const JUMP = 1e-3;
+export const JUMP = 1e-3;
 
 // An object that already has a scale track keeps that one track: its values are held hidden up
 // to the start, and the jump to shown falls within JUMP seconds of it.
