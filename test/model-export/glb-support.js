@@ -1,6 +1,7 @@
 // Helpers for the model export tests: GLTFExporter's binary output needs a FileReader, which
 // Node lacks.
 import { Vector3 } from 'three';
+import { ArcanixAssembler } from '../../web/assembler/index.js';
 import { BUILTIN_PRESETS, containerFromPreset, createBlankConfig, normalizeConfigArcanixs } from '../../web/model/index.js';
 
 if (typeof globalThis.FileReader === 'undefined') {
@@ -29,6 +30,31 @@ export function presetDocument(key) {
 export const PRESET_KEYS = Object.keys(BUILTIN_PRESETS);
 
 export { createBlankConfig, containerFromPreset, normalizeConfigArcanixs };
+
+// Calls `pose` as the viewer does before it shows a moment: once a display frame, 60 frames a
+// second from 0, up to that moment, then at the moment itself (no frame twice). Times only grow.
+export function atDisplayFrames(pose) {
+  let frame = 0;
+  let last = -Infinity;
+  return (time) => {
+    for (; frame / 60 < time - 1e-9; frame += 1) if (frame / 60 > last + 1e-9) pose(frame / 60);
+    pose(time);
+    last = time;
+  };
+}
+
+// A document's own assembled root as the viewer plays it.
+export function viewerAt60(config) {
+  const root = new ArcanixAssembler().assemble(config);
+  const pose = atDisplayFrames((time) => root.userData.onAnimate(time));
+  return {
+    root,
+    poseTo(time) {
+      pose(time);
+      root.updateMatrixWorld(true);
+    },
+  };
+}
 
 export function glbJson(bytes) {
   const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);

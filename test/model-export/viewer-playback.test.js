@@ -4,7 +4,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { Box3, Quaternion, Vector3 } from 'three';
 import { GLTFExporter } from 'three/addons/exporters/GLTFExporter.js';
-import { EXPORT_PATHS, clipPlayer, loadGlb, presetDocument, writeGlbBy, shownTriangles } from './glb-support.js';
+import { EXPORT_PATHS, clipPlayer, loadGlb, presetDocument, shownTriangles, viewerAt60, writeGlbBy } from './glb-support.js';
 import { ArcanixAssembler } from '../../web/assembler/index.js';
 import { AnimationExporter, exportAnimatedGlbWithFallback } from '../../web/model-export/index.js';
 import { band, circle, doc, layer } from '../assembler/fixtures.js';
@@ -30,22 +30,6 @@ function nodesOf(scene, test) {
 
 const layerNode = (scene, id) => nodesOf(scene, (node) => node.userData.layerId === id)[0];
 
-// The viewer posed at every sample from 0, as rotations and orbits advance by the step.
-function viewerOf(config, fps) {
-  const root = new ArcanixAssembler().assemble(config);
-  let k = -1;
-  return {
-    root,
-    poseTo(time) {
-      for (; k < Math.round(time * fps); ) {
-        k += 1;
-        root.userData.onAnimate(k / fps);
-      }
-      root.updateMatrixWorld(true);
-    },
-  };
-}
-
 function withEntrance(config, containerAnimation) {
   config.layers[0].containerAnimation = { ...config.layers[0].containerAnimation, ...containerAnimation };
   return config;
@@ -58,9 +42,9 @@ function fadeOf(viewerRoot, id) {
 }
 
 async function compareFade(config, clips, duration, fps, times) {
-  const viewer = viewerOf(config(), fps);
+  const viewer = viewerAt60(config());
   const opacity = fadeOf(viewer.root, 'arcanix-1');
-  const full = viewerOf(config(), fps);
+  const full = viewerAt60(config());
   full.poseTo(99);
   const fullOpacity = fadeOf(full.root, 'arcanix-1')();
   for (const clip of clips) {
@@ -91,7 +75,7 @@ test('a rising circle with the post-orbit on starts in the file where the viewer
   quiet(t);
   const entrance = { type: 'rise', delay: 0.5, duration: 2, postOrbit: { enabled: true, radius: 0.5 } };
   const config = () => withEntrance(presetDocument('classic'), entrance);
-  const viewer = viewerOf(config(), 8);
+  const viewer = viewerAt60(config());
   const live = layerNode(viewer.root, 'arcanix-1');
   viewer.poseTo(0);
   const start = worldPose(live).position;
@@ -113,7 +97,7 @@ test('a rising circle with the post-orbit on starts in the file where the viewer
       const gltf = await loadGlb(await written());
       const name = typeof clip === 'function' ? gltf.animations.map((a) => a.name).find(clip) : clip;
       const play = await clipPlayer(gltf, name);
-      const moving = viewerOf(config(), 8);
+      const moving = viewerAt60(config());
       for (const time of [0, 0.25, 0.5, 1, 1.5, 2, 2.25, 2.375]) {
         moving.poseTo(time);
         play(time);
@@ -236,7 +220,7 @@ test('draw-on pieces that start after the clip ends still pop in at their starts
     shares[clip] = [];
     for (const time of times) shares[clip].push((await shownAt(time)) / whole);
   }
-  const viewer = viewerOf(config(), 60);
+  const viewer = viewerAt60(config());
   times.forEach((time, i) => {
     viewer.poseTo(time);
     const viewerShare = drawnShare(viewer.root, 'c');
@@ -276,7 +260,7 @@ test('the pieces of a drawn-on object carry its own motion in FullAction and Dra
     for (const clip of ['FullAction', 'DrawOn_Action']) {
       const gltf = await exported(config(), 4, 8);
       const play = await clipPlayer(gltf, clip);
-      const viewer = viewerOf(config(), 8);
+      const viewer = viewerAt60(config());
       for (const time of [1.5, 2.25, 3, 4]) {
         viewer.poseTo(time);
         play(time);
@@ -309,7 +293,7 @@ test('a dashed layer with its own rotation and orbit moves as the viewer moves i
   for (const [clip, options] of cases) {
     const gltf = await exported(config(), 4, 8, options);
     const play = await clipPlayer(gltf, clip);
-    const viewer = viewerOf(config(), 8);
+    const viewer = viewerAt60(config());
     const node = layerNode(gltf.scene, 'dashed');
     assert.ok(node.isLineSegments, 'written as dashes');
     for (const time of [1, 2.5, 4]) {
@@ -326,7 +310,7 @@ test('a dashed layer with its own rotation and orbit moves as the viewer moves i
 test('a rising orb whose opacity starts at 0 is written at its visible opacity by every path', async (t) => {
   quiet(t);
   const config = () => doc([circle([layer('Effect', 'RisingOrbs', { count: 4 }, { id: 'orbs' })], { id: 'c' })]);
-  const viewer = viewerOf(config(), 60);
+  const viewer = viewerAt60(config());
   const orbs = layerNode(viewer.root, 'orbs').children;
   const peak = orbs.map(() => 0);
   for (let time = 0; time <= 3; time += 1 / 60) {
@@ -349,7 +333,7 @@ test('under the ribbon profiles the celestial planets stay, where the viewer has
       const gltf = await loadGlb(await writeGlbBy(path, presetDocument(key)));
       if (key === 'celestial') for (const id of planets) assert.ok(layerNode(gltf.scene, id), `${path}: ${id}`);
 
-      const viewer = viewerOf(presetDocument(key), 8);
+      const viewer = viewerAt60(presetDocument(key));
       viewer.poseTo(0);
       const lines = nodesOf(viewer.root, (n) => n.isLine);
       assert.ok(lines.some((n) => [n.material].flat()[0].opacity < 1), `${key} has translucent lines`);
@@ -364,7 +348,7 @@ test('under the ribbon profiles the celestial planets stay, where the viewer has
 
   const gltf = await loadGlb(await writeGlbBy('windowsCompatDeep', presetDocument('celestial'), { duration: 2, fps: 8 }));
   const play = await clipPlayer(gltf, 'Animation');
-  const viewer = viewerOf(presetDocument('celestial'), 8);
+  const viewer = viewerAt60(presetDocument('celestial'));
   for (const time of [0, 1, 2]) {
     viewer.poseTo(time);
     play(time);
