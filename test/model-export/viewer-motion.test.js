@@ -47,7 +47,7 @@ const legacyClip = (name) => name.startsWith('baked_anim_');
 // Compares an angle of one node in the file with the viewer's at each key and each mid-point
 // between keys: within `tolerance`, and from each key to the next mid-point turning the way the
 // viewer turns.
-async function compareTurning({ config, timing, path, clip, id, angleOf, tolerance }) {
+async function compareTurning({ what, config, timing, path, clip, id, angleOf, tolerance }) {
   const { gltf, play } = await clipOf(path, config(), timing, clip);
   const viewer = viewerAt60(config());
   const file = layerNode(gltf.scene, id);
@@ -60,11 +60,11 @@ async function compareTurning({ config, timing, path, clip, id, angleOf, toleran
     viewer.poseTo(time);
     const shown = { file: angleOf(file), viewer: angleOf(live) };
     const off = Math.abs(wrap(shown.file - shown.viewer));
-    assert.ok(off < tolerance, `${path} ${clip} t=${time.toFixed(3)}: ${(off / DEGREE).toFixed(1)}° off`);
+    assert.ok(off < tolerance, `${what}, ${path} ${clip} t=${time.toFixed(3)}: ${(off / DEGREE).toFixed(1)}° off`);
     if (before && half % 2 === 1) {
       const fileWay = Math.sign(wrap(shown.file - before.file));
       const viewerWay = Math.sign(wrap(shown.viewer - before.viewer));
-      assert.equal(fileWay, viewerWay, `${path} ${clip} t=${time.toFixed(3)}: turns the other way`);
+      assert.equal(fileWay, viewerWay, `${what}, ${path} ${clip} t=${time.toFixed(3)}: turns the other way`);
     }
     before = shown;
   }
@@ -85,10 +85,10 @@ const FAST_RING_CLIPS = [
 
 test('a ring turning more than half a turn between two samples plays the viewer\'s turn between the keys', async (t) => {
   quiet(t);
-  for (const [, settings, speeds] of FAST_RING_TIMINGS) {
+  for (const [what, settings, speeds] of FAST_RING_TIMINGS) {
     const config = () => doc([circle([segmentedRing({ rotateSpeed: 5 })], { id: 'c', speed: speeds.circle })], { speed: speeds.document });
     for (const [path, clip] of FAST_RING_CLIPS) {
-      await compareTurning({ config, timing: timingFromSettings(settings), path, clip, id: 'ring', angleOf: turnOf, tolerance: 10 * DEGREE });
+      await compareTurning({ what, config, timing: timingFromSettings(settings), path, clip, id: 'ring', angleOf: turnOf, tolerance: 10 * DEGREE });
     }
   }
 });
@@ -98,14 +98,17 @@ test('an orbit going round faster than half a turn between two samples plays the
   const timing = timingFromSettings({ pngDuration: 30, pngFrameCount: 30 });
   const orbiting = () => doc([circle([segmentedRing({ orbitSpeed: 5, orbitRadius: 0.5 })], { id: 'c' })]);
   const circling = () => doc([circle([segmentedRing({})], { id: 'c', positionX: 1, containerAnimation: { type: 'orbit', orbitSpeed: 5, orbitRadius: 0.5 } })]);
+  // Round the root's centre, where the circle stands when it starts to rise.
+  const rising = () => doc([circle([segmentedRing({})], { id: 'c', containerAnimation: { type: 'rise', duration: 0.5, postOrbit: { enabled: true, speed: 5, radius: 0.5 } } })]);
   const cases = [
-    [orbiting, 'ring', ['multiAnimationDeep', 'Orbit_Action'], ['multiAnimationDeep', 'FullAction'], ['windowsCompatDeep', 'Animation']],
-    [circling, 'c', ['multiAnimationDeep', 'FullAction'], ['windowsLegacyBake', legacyClip]],
+    ['a layer\'s orbit', orbiting, 'ring', ['multiAnimationDeep', 'Orbit_Action'], ['multiAnimationDeep', 'FullAction'], ['windowsCompatDeep', 'Animation']],
+    ['an orbit entrance', circling, 'c', ['multiAnimationDeep', 'FullAction'], ['windowsLegacyBake', legacyClip]],
+    ['a post-orbit', rising, 'c', ['multiAnimationDeep', 'ContainerMove_Action'], ['windowsLegacyBake', legacyClip]],
   ];
-  for (const [config, id, ...clips] of cases) {
+  for (const [what, config, id, ...clips] of cases) {
     const centre = layerNode(new ArcanixAssembler().assemble(config()), id).position.clone();
     for (const [path, clip] of clips) {
-      await compareTurning({ config, timing, path, clip, id, angleOf: orbitAngleOf(centre), tolerance: 10 * DEGREE });
+      await compareTurning({ what, config, timing, path, clip, id, angleOf: orbitAngleOf(centre), tolerance: 10 * DEGREE });
     }
   }
 });
