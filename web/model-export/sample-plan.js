@@ -7,7 +7,8 @@
 // - A speed curve's turn is a sum over the calls of onAnimate (the step times the factor at the
 //   call), which the viewer makes once a display frame: where some rate changes with time, the
 //   figure is also posed at every display frame between two samples, and the keys a fast turn
-//   needs are taken from those frames, so that no further call changes the sum.
+//   needs are taken from those frames, so that no further call changes the sum (while a frame
+//   turns less than a quarter turn; past that the frames are split too).
 
 const FRAMES_A_SECOND = 60;
 const QUARTER_TURN = Math.PI / 2;
