@@ -3,7 +3,7 @@ import assert from 'node:assert/strict';
 import { BufferGeometry, Group, InterpolateDiscrete, InterpolateLinear, Line, Mesh, MeshBasicMaterial, Vector3, VectorKeyframeTrack } from 'three';
 import { AnimationExporter } from '../../web/model-export/index.js';
 import { ArcanixAssembler } from '../../web/assembler/index.js';
-import { presetDocument } from './glb-support.js';
+import { atDisplayFrames, presetDocument } from './glb-support.js';
 import { nodesTheAnimationsMove } from '../../web/model-export/moving-nodes.js';
 import { circle, doc, layer } from '../assembler/fixtures.js';
 import { applyWindowsCompatibility } from '../../web/model-export/ribbons.js';
@@ -309,9 +309,9 @@ test('a snapshot puts back poses and material opacities of the nodes it knows, n
   assert.equal(later.position.x, 3);
 });
 
-// Every mesh, group and line sampled at every time, as the keep rule reads it: what a bake
-// must write, however it finds the nodes that move.
-function bakedEverywhere(root, duration, fps, pose) {
+// Every mesh, group and line sampled at every time, as the viewer shows it then and as the keep
+// rule reads it: what a bake must write, however it finds the nodes that move.
+function bakedEverywhere(root, duration, fps, onAnimate) {
   const nodes = [];
   root.traverse((node) => {
     if ((node.isMesh || node.isGroup || node.isLine) && !node.userData.isDropTarget) nodes.push(node);
@@ -319,7 +319,7 @@ function bakedEverywhere(root, duration, fps, pose) {
   const rest = nodes.map((node) => [node.position.toArray(), node.quaternion.toArray(), node.scale.toArray()]);
   const keys = nodes.map(() => [[], [], []]);
   const n = Math.max(1, Math.round(duration * fps));
-  pose(0);
+  const pose = atDisplayFrames(onAnimate);
   for (let k = 0; k <= n; k += 1) {
     pose(k / fps);
     nodes.forEach((node, i) => {

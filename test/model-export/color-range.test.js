@@ -19,3 +19,15 @@ test('colours above 1 are brought into the glTF range; an emission keeps its bri
   assert.ok(close(plain.material.emissive.toArray(), [0.2, 0.4, 0.6]));
   assert.equal(plain.material.emissiveIntensity, 2);
 });
+
+test('a black emission is written at the plain strength, whatever strength it had', () => {
+  const dark = [0, 2, 0.5].map((emissiveIntensity) => new MeshStandardMaterial({ color: 0x204080, emissive: 0x000000, emissiveIntensity }));
+  const root = new Group();
+  root.add(...dark.map((material) => new Mesh(undefined, material)));
+  fitColorsToGltfRange(root);
+  for (const material of dark) {
+    assert.equal(material.emissive.getHex(), 0x000000);
+    assert.equal(material.emissiveIntensity, 1);
+    assert.equal(material.color.getHex(), 0x204080);
+  }
+});

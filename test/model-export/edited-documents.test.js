@@ -60,6 +60,11 @@ const DOCUMENTS = {
     ]),
   'a dashed ring that turns and orbits, with a child layer': () =>
     doc([circle([band({ id: 'dashed', animation: { rotateSpeed: 0.8, orbitSpeed: 0.2, orbitRadius: 0.5 }, children: [band({ id: 'under' })] }, { dashed: true })])]),
+  'opaque circle backgrounds, and a black one around a black ring': () =>
+    doc([
+      circle([band()], { circleBackground: { enabled: true, color: '#204080', opacity: 1 } }),
+      circle([band({ useCustomColor: true, color: '#000000' })], { circleBackground: { enabled: true, color: '#000000', opacity: 1 } }),
+    ]),
   'a layer whose radius is a text': () => {
     const config = presetDocument('classic');
     config.layers[0].children[0].params.radius = 'x';

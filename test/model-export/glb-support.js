@@ -1,6 +1,7 @@
 // Helpers for the model export tests: GLTFExporter's binary output needs a FileReader, which
 // Node lacks.
 import { Vector3 } from 'three';
+import { ArcanixAssembler } from '../../web/assembler/index.js';
 import { BUILTIN_PRESETS, containerFromPreset, createBlankConfig, normalizeConfigArcanixs } from '../../web/model/index.js';
 
 if (typeof globalThis.FileReader === 'undefined') {
@@ -29,6 +30,31 @@ export function presetDocument(key) {
 export const PRESET_KEYS = Object.keys(BUILTIN_PRESETS);
 
 export { createBlankConfig, containerFromPreset, normalizeConfigArcanixs };
+
+// Calls `pose` as the viewer does before it shows a moment: once a display frame, 60 frames a
+// second from 0, up to that moment, then at the moment itself (no frame twice). Times only grow.
+export function atDisplayFrames(pose) {
+  let frame = 0;
+  let last = -Infinity;
+  return (time) => {
+    for (; frame / 60 < time - 1e-9; frame += 1) if (frame / 60 > last + 1e-9) pose(frame / 60);
+    pose(time);
+    last = time;
+  };
+}
+
+// A document's own assembled root as the viewer plays it.
+export function viewerAt60(config) {
+  const root = new ArcanixAssembler().assemble(config);
+  const pose = atDisplayFrames((time) => root.userData.onAnimate(time));
+  return {
+    root,
+    poseTo(time) {
+      pose(time);
+      root.updateMatrixWorld(true);
+    },
+  };
+}
 
 export function glbJson(bytes) {
   const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
@@ -99,11 +125,17 @@ export async function writeGlbBy(path, config, timing = { duration: 1, fps: 8 })
   return new Uint8Array(await new AnimationExporter(new GLTFExporter()).exportGLB(root, options));
 }
 
-// The validator's errors, and any clip that animates one property of one node twice.
+// Warnings that a figure's own file never deserves: an emission strength that scales no emission.
+const UNDESERVED_WARNINGS = new Set(['KHR_MATERIALS_EMISSIVE_STRENGTH_ZERO_FACTOR']);
+
+// The validator's errors and undeserved warnings, and any clip that animates one property of one
+// node twice.
 export async function glbProblems(bytes) {
   const { validateBytes } = await import('gltf-validator');
   const report = await validateBytes(bytes);
-  const problems = report.issues.messages.filter((m) => m.severity === 0).map((m) => `${m.code} ${m.pointer ?? ''}`);
+  const problems = report.issues.messages
+    .filter((m) => m.severity === 0 || UNDESERVED_WARNINGS.has(m.code))
+    .map((m) => `${m.code} ${m.pointer ?? ''}`);
   for (const animation of glbJson(bytes).animations ?? []) {
     const seen = new Set();
     for (const { target } of animation.channels) {

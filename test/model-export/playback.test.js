@@ -4,7 +4,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { Box3, Quaternion, Vector3 } from 'three';
 import { GLTFExporter } from 'three/addons/exporters/GLTFExporter.js';
-import { clipPlayer, glbJson, loadGlb, presetDocument, shownTriangles } from './glb-support.js';
+import { atDisplayFrames, clipPlayer, glbJson, loadGlb, presetDocument, shownTriangles } from './glb-support.js';
 import { ArcanixAssembler } from '../../web/assembler/index.js';
 import { AnimationExporter } from '../../web/model-export/index.js';
 import { resetAnimationUserData } from '../../web/model-export/object-state.js';
@@ -187,14 +187,14 @@ test('at rest, in Static and in Rotate_Action the draw-on pieces are hidden: the
 // The export's own root, reset and posed by its onAnimate as the viewer would from a rebuild.
 function viewerPoses(root) {
   resetAnimationUserData(root);
-  root.userData.onAnimate(0);
+  const pose = atDisplayFrames((time) => root.userData.onAnimate(time));
   return (time) => {
-    root.userData.onAnimate(time);
+    pose(time);
     root.updateMatrixWorld(true);
   };
 }
 
-test('the channel clips and the single-clip bake read back as the viewer poses the figure at the sample times', async (t) => {
+test('the channel clips and the single-clip bake read back as the viewer poses the figure, at the sample times', async (t) => {
   quiet(t);
   const cases = [
     { clip: 'FullAction', options: {}, fps: 10 },
@@ -210,7 +210,7 @@ test('the channel clips and the single-clip bake read back as the viewer poses t
     const pose = viewerPoses(root);
     let compared = 0;
     // Rotations and orbits advance by the step since the previous call: the viewer is posed
-    // at every sample, as the bake was.
+    // at every display frame and at every sample.
     for (let k = 1; k <= 2 * fps; k += 1) {
       const time = k / fps;
       pose(time);

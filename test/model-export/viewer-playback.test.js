@@ -4,7 +4,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { Box3, Quaternion, Vector3 } from 'three';
 import { GLTFExporter } from 'three/addons/exporters/GLTFExporter.js';
-import { EXPORT_PATHS, clipPlayer, loadGlb, presetDocument, writeGlbBy, shownTriangles } from './glb-support.js';
+import { EXPORT_PATHS, clipPlayer, loadGlb, presetDocument, shownTriangles, viewerAt60, writeGlbBy } from './glb-support.js';
 import { ArcanixAssembler } from '../../web/assembler/index.js';
 import { AnimationExporter, exportAnimatedGlbWithFallback } from '../../web/model-export/index.js';
 import { band, circle, doc, layer } from '../assembler/fixtures.js';
@@ -30,22 +30,6 @@ function nodesOf(scene, test) {
 
 const layerNode = (scene, id) => nodesOf(scene, (node) => node.userData.layerId === id)[0];
 
-// The viewer posed at every sample from 0, as rotations and orbits advance by the step.
-function viewerOf(config, fps) {
-  const root = new ArcanixAssembler().assemble(config);
-  let k = -1;
-  return {
-    root,
-    poseTo(time) {
-      for (; k < Math.round(time * fps); ) {
-        k += 1;
-        root.userData.onAnimate(k / fps);
-      }
-      root.updateMatrixWorld(true);
-    },
-  };
-}
-
 function withEntrance(config, containerAnimation) {
   config.layers[0].containerAnimation = { ...config.layers[0].containerAnimation, ...containerAnimation };
   return config;
@@ -58,9 +42,9 @@ function fadeOf(viewerRoot, id) {
 }
 
 async function compareFade(config, clips, duration, fps, times) {
-  const viewer = viewerOf(config(), fps);
+  const viewer = viewerAt60(config());
   const opacity = fadeOf(viewer.root, 'arcanix-1');
-  const full = viewerOf(config(), fps);
+  const full = viewerAt60(config());
   full.poseTo(99);
   const fullOpacity = fadeOf(full.root, 'arcanix-1')();
   for (const clip of clips) {
@@ -91,7 +75,7 @@ test('a rising circle with the post-orbit on starts in the file where the viewer
   quiet(t);
   const entrance = { type: 'rise', delay: 0.5, duration: 2, postOrbit: { enabled: true, radius: 0.5 } };
   const config = () => withEntrance(presetDocument('classic'), entrance);
-  const viewer = viewerOf(config(), 8);
+  const viewer = viewerAt60(config());
   const live = layerNode(viewer.root, 'arcanix-1');
   viewer.poseTo(0);
   const start = worldPose(live).position;
@@ -113,7 +97,7 @@ test('a rising circle with the post-orbit on starts in the file where the viewer
       const gltf = await loadGlb(await written());
       const name = typeof clip === 'function' ? gltf.animations.map((a) => a.name).find(clip) : clip;
       const play = await clipPlayer(gltf, name);
-      const moving = viewerOf(config(), 8);
+      const moving = viewerAt60(config());
       for (const time of [0, 0.25, 0.5, 1, 1.5, 2, 2.25, 2.375]) {
         moving.poseTo(time);
         play(time);
@@ -176,16 +160,74 @@ test('whatever the easing, the fade-in grows the circle easing out and draw-on p
   }
 });
 
-test('a draw-on that ends after the clip leaves FullAction as long as the clip; only DrawOn_Action runs on', async (t) => {
+test('a draw-on that ends after the clip: the motion of FullAction ends with the clip, DrawOn_Action bakes it on to the end of the draw-on', async (t) => {
   quiet(t);
   const config = doc([
     circle([band({ id: 'ring' })], { id: 'c', containerAnimation: { type: 'drawOn', delay: 1, duration: 6 } }),
     circle([band({ id: 'spinner', animation: { rotateSpeed: 1 } }, { innerRadius: 0.2, outerRadius: 0.3 })], { id: 'd' }),
   ]);
   const gltf = await exported(config, 4, 8);
-  const length = (name) => gltf.animations.find((clip) => clip.name === name).duration;
-  assert.ok(Math.abs(length('FullAction') - 4) < 1e-6, `FullAction ${length('FullAction')}`);
-  assert.ok(Math.abs(length('DrawOn_Action') - 7) < 1e-6, `DrawOn_Action ${length('DrawOn_Action')}`);
+  const spinner = layerNode(gltf.scene, 'spinner').name;
+  const end = (name) => {
+    const track = gltf.animations.find((clip) => clip.name === name).tracks.find((one) => one.name === `${spinner}.quaternion`);
+    return track.times[track.times.length - 1];
+  };
+  assert.ok(Math.abs(end('FullAction') - 4) < 1e-6, `FullAction ${end('FullAction')}`);
+  assert.ok(Math.abs(end('DrawOn_Action') - 7) < 1e-6, `DrawOn_Action ${end('DrawOn_Action')}`);
+  const length = gltf.animations.find((clip) => clip.name === 'DrawOn_Action').duration;
+  assert.ok(Math.abs(length - 7) < 1e-6, `DrawOn_Action ${length}`);
+});
+
+// What share of a drawn-on circle the viewer draws: its draw range against the whole geometry.
+function drawnShare(viewerRoot, id) {
+  let drawn = 0;
+  let whole = 0;
+  layerNode(viewerRoot, id).traverse((node) => {
+    const geometry = node.geometry;
+    if (!geometry || node.userData.isDropTarget) return;
+    const count = geometry.index ? geometry.index.count : geometry.getAttribute('position').count;
+    whole += count;
+    drawn += Math.min(count, geometry.drawRange.count);
+  });
+  return drawn / whole;
+}
+
+test('draw-on pieces that start after the clip ends still pop in at their starts in FullAction, as in DrawOn_Action and the viewer', async (t) => {
+  quiet(t);
+  // 16 pieces a ring, piece i shown from 3 + i / 8: the last eight start after the clip's 4
+  // seconds. The pieces of the pulsing ring carry its pulse.
+  const pulsing = { pulseEnabled: true, pulseSpeed: 2, pulseMagnitude: 0.2 };
+  const config = () =>
+    doc([
+      circle([band({ id: 'ring' }), band({ id: 'pulsing', animation: pulsing }, { innerRadius: 0.3, outerRadius: 0.4 })], {
+        id: 'c',
+        containerAnimation: { type: 'drawOn', delay: 3, duration: 2 },
+      }),
+      circle([band({ id: 'spinner', animation: { rotateSpeed: 1 } }, { innerRadius: 0.2, outerRadius: 0.3 })], { id: 'd' }),
+    ]);
+  const times = [3.3, 3.8, 4.2, 4.45, 4.7, 4.95, 5.5];
+  const shares = {};
+  let whole;
+  for (const clip of ['DrawOn_Action', 'FullAction']) {
+    const gltf = await exported(config(), 4, 8);
+    // A player of its own for each time: one that has played a clip to its end holds there.
+    const shownAt = async (time) => {
+      (await clipPlayer(gltf, clip))(time);
+      return shownTriangles(layerNode(gltf.scene, 'c'));
+    };
+    whole ??= await shownAt(6);
+    assert.equal(await shownAt(6), whole, `${clip}: the whole circle from the end of the draw-on`);
+    shares[clip] = [];
+    for (const time of times) shares[clip].push((await shownAt(time)) / whole);
+  }
+  const viewer = viewerAt60(config());
+  times.forEach((time, i) => {
+    viewer.poseTo(time);
+    const viewerShare = drawnShare(viewer.root, 'c');
+    assert.equal(shares.FullAction[i], shares.DrawOn_Action[i], `t=${time}`);
+    // The pieces pop in one sixteenth at a time, the viewer draws on smoothly.
+    assert.ok(Math.abs(shares.FullAction[i] - viewerShare) <= 1 / 16 + 1e-9, `t=${time}: file ${shares.FullAction[i]}, viewer ${viewerShare}`);
+  });
 });
 
 // The box of what a circle shows in the file (objects of a visible size) and in the viewer.
@@ -218,7 +260,7 @@ test('the pieces of a drawn-on object carry its own motion in FullAction and Dra
     for (const clip of ['FullAction', 'DrawOn_Action']) {
       const gltf = await exported(config(), 4, 8);
       const play = await clipPlayer(gltf, clip);
-      const viewer = viewerOf(config(), 8);
+      const viewer = viewerAt60(config());
       for (const time of [1.5, 2.25, 3, 4]) {
         viewer.poseTo(time);
         play(time);
@@ -251,7 +293,7 @@ test('a dashed layer with its own rotation and orbit moves as the viewer moves i
   for (const [clip, options] of cases) {
     const gltf = await exported(config(), 4, 8, options);
     const play = await clipPlayer(gltf, clip);
-    const viewer = viewerOf(config(), 8);
+    const viewer = viewerAt60(config());
     const node = layerNode(gltf.scene, 'dashed');
     assert.ok(node.isLineSegments, 'written as dashes');
     for (const time of [1, 2.5, 4]) {
@@ -268,7 +310,7 @@ test('a dashed layer with its own rotation and orbit moves as the viewer moves i
 test('a rising orb whose opacity starts at 0 is written at its visible opacity by every path', async (t) => {
   quiet(t);
   const config = () => doc([circle([layer('Effect', 'RisingOrbs', { count: 4 }, { id: 'orbs' })], { id: 'c' })]);
-  const viewer = viewerOf(config(), 60);
+  const viewer = viewerAt60(config());
   const orbs = layerNode(viewer.root, 'orbs').children;
   const peak = orbs.map(() => 0);
   for (let time = 0; time <= 3; time += 1 / 60) {
@@ -291,7 +333,7 @@ test('under the ribbon profiles the celestial planets stay, where the viewer has
       const gltf = await loadGlb(await writeGlbBy(path, presetDocument(key)));
       if (key === 'celestial') for (const id of planets) assert.ok(layerNode(gltf.scene, id), `${path}: ${id}`);
 
-      const viewer = viewerOf(presetDocument(key), 8);
+      const viewer = viewerAt60(presetDocument(key));
       viewer.poseTo(0);
       const lines = nodesOf(viewer.root, (n) => n.isLine);
       assert.ok(lines.some((n) => [n.material].flat()[0].opacity < 1), `${key} has translucent lines`);
@@ -306,7 +348,7 @@ test('under the ribbon profiles the celestial planets stay, where the viewer has
 
   const gltf = await loadGlb(await writeGlbBy('windowsCompatDeep', presetDocument('celestial'), { duration: 2, fps: 8 }));
   const play = await clipPlayer(gltf, 'Animation');
-  const viewer = viewerOf(presetDocument('celestial'), 8);
+  const viewer = viewerAt60(presetDocument('celestial'));
   for (const time of [0, 1, 2]) {
     viewer.poseTo(time);
     play(time);

@@ -80,6 +80,20 @@ export class ArcanixAssembler {
       }
       return objects;
     };
+    // How fast the animations turn, for the model export's keys: the largest rate of a rotation
+    // or orbit, in radians a second of the time handed in, and whether some rate changes with
+    // time (a speed curve), which makes a turn depend on how often onAnimate is called.
+    root.userData.onAnimate.turning = () => {
+      let rate = 0;
+      let varies = false;
+      for (const animate of this.animations) {
+        const turning = animate.turning?.();
+        if (!turning) continue;
+        rate = Math.max(rate, turning.rate);
+        varies = varies || turning.varies;
+      }
+      return { rate: rate * Math.abs(timeScale()), varies };
+    };
     // The model export emulates the entrances on this same time; not enumerable, so copies of
     // the user data and glTF extras leave it out.
     Object.defineProperty(root.userData, 'timeScale', { get: timeScale, enumerable: false });

@@ -73,6 +73,12 @@ function finishMove(object, state, orbit, finalZ, placeFinal) {
   };
 }
 
+// A moving entrance with a post-orbit goes round at the post-orbit's speed once it has arrived.
+function turningAfterArrival(animate, orbit) {
+  if (orbit) animate.turning = () => ({ rate: Math.abs(orbit.speed), varies: false });
+  return animate;
+}
+
 // `baseOpacityOf` gives a material's opacity from before any enclosing fade-in already zeroed it.
 export function makeFadeIn(object, anim, baseOpacityOf, rememberBase) {
   const pairs = subtreeMaterials(object).map((material) => ({ material, base: baseOpacityOf(material) }));
@@ -159,7 +165,8 @@ export function makeMove(object, type, anim) {
     lastTime: null,
   });
   pushAnimState(object, state);
-  return timed(
+  const orbit = postOrbitOf(anim);
+  const animate = timed(
     state,
     () => {
       object.position[axis] = startValue;
@@ -167,10 +174,11 @@ export function makeMove(object, type, anim) {
     (e) => {
       object.position[axis] = startValue - sign * distance * e;
     },
-    finishMove(object, state, postOrbitOf(anim), finalZ, () => {
+    finishMove(object, state, orbit, finalZ, () => {
       object.position[axis] = finalValue;
     }),
   );
+  return turningAfterArrival(animate, orbit);
 }
 
 export function makeDeploy(object, anim) {
@@ -190,7 +198,8 @@ export function makeDeploy(object, anim) {
     lastTime: null,
   });
   pushAnimState(object, state);
-  return timed(
+  const orbit = postOrbitOf(anim);
+  const animate = timed(
     state,
     () => object.position.set(start.x, start.y, start.z),
     (e) => {
@@ -198,8 +207,9 @@ export function makeDeploy(object, anim) {
       object.position.y = start.y + (final.y - start.y) * e;
       object.position.z = start.z + (final.z - start.z) * e;
     },
-    finishMove(object, state, postOrbitOf(anim), final.z, () => object.position.set(final.x, final.y, final.z)),
+    finishMove(object, state, orbit, final.z, () => object.position.set(final.x, final.y, final.z)),
   );
+  return turningAfterArrival(animate, orbit);
 }
 
 // Keeps circling its place; the step since the previous call is not clamped.
@@ -214,13 +224,15 @@ export function makeOrbit(object, anim) {
     lastTime: null,
   });
   pushAnimState(object, state);
-  return (T) => {
+  const animate = (T) => {
     if (state.lastTime === null || state.lastTime === undefined) state.lastTime = T;
     state.orbitAngle += (T - state.lastTime) * state.orbitSpeed;
     state.lastTime = T;
     object.position.x = centreX + Math.cos(state.orbitAngle) * state.orbitRadius;
     object.position.y = centreY + Math.sin(state.orbitAngle) * state.orbitRadius;
   };
+  animate.turning = () => ({ rate: Math.abs(state.orbitSpeed), varies: false });
+  return animate;
 }
 
 export const MOVING_ENTRANCES = Object.keys(MOVES);

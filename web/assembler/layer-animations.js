@@ -16,6 +16,15 @@ export function resolveSpeedScale(animation, scaledTime) {
   return offset + amplitude * Math.sin(TAU * frequency * scaledTime + phase);
 }
 
+// The largest size of the speed-curve factor, and whether the factor changes with time.
+export function speedScaleRange(animation) {
+  const curve = animation.speedCurve;
+  if (!isRecord(curve) || curve.type !== 'sine') return { peak: 1, varies: false };
+  const amplitude = numberOr(curve.amplitude, 0);
+  const frequency = numberOr(curve.frequency, 1);
+  return { peak: Math.abs(numberOr(curve.offset, 1)) + Math.abs(amplitude), varies: amplitude !== 0 && frequency !== 0 };
+}
+
 // (material, base opacity) pairs over the whole subtree, child layers included.
 function gatherOpacities(object, baseOpacityOf) {
   return subtreeMaterials(object).map((material) => ({ material, base: baseOpacityOf(material) }));
@@ -37,7 +46,7 @@ export function makeMotionAnimation(object, animation, S) {
   const state = createMotionState(numberOr(animation.orbitPhase, 0));
   pushAnimState(object, state);
 
-  return (T) => {
+  const animate = (T) => {
     if (state.lastTime === null || state.lastTime === undefined) state.lastTime = T;
     const step = Math.max(0, T - state.lastTime);
     state.lastTime = T;
@@ -64,6 +73,16 @@ export function makeMotionAnimation(object, animation, S) {
       object.scale.set(baseScale.x * p, baseScale.y * p, baseScale.z * p);
     }
   };
+  // How fast the rotation or orbit can turn, in radians a unit of T, and whether its rate changes
+  // with time: then how far it turns depends on how often it is called.
+  animate.turning = () => {
+    const { peak, varies } = speedScaleRange(animation);
+    const rotation = rotates ? Math.abs(numberOr(animation.rotateSpeed, 0)) : 0;
+    const orbit = orbits ? Math.abs(numberOr(animation.orbitSpeed, 0)) : 0;
+    const rate = Math.abs(S) * peak * Math.max(rotation, orbit);
+    return { rate, varies: varies && rate > 0 };
+  };
+  return animate;
 }
 
 export function makeLightPillarAnimation(object, S, baseOpacityOf) {

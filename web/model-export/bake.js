@@ -1,5 +1,6 @@
 import { AnimationClip, InterpolateDiscrete, VectorKeyframeTrack } from 'three';
 import { createRecorder } from './samples.js';
+import { samplePlan, turningOf } from './sample-plan.js';
 import { staticClipOf } from './static-clip.js';
 
 const safeTypes = new Map();
@@ -103,16 +104,26 @@ function isRecordable(node, windowsCompat) {
   return !windowsCompat && node.isLine === true;
 }
 
-// Samples `pose` at n + 1 times k / fps into the recorder and gives the times. Only local
+// Poses at every time of the plan and records the keyed ones, and gives their times. Only local
 // transforms are read, so the world matrices are not brought up to date between the samples.
-function sampleKeys(recorder, n, step, pose) {
-  const times = new Float64Array(n + 1);
-  for (let k = 0; k <= n; k += 1) {
-    pose(k * step);
-    times[k] = k * step;
-    recorder.record(k);
+function sampleKeys(recorder, plan, pose) {
+  const times = new Float64Array(plan.keyCount);
+  let key = 0;
+  for (let i = 0; i < plan.poses.length; i += 1) {
+    const time = plan.poses[i];
+    pose(time);
+    if (!plan.keyed[i]) continue;
+    times[key] = time;
+    recorder.record(key);
+    key += 1;
   }
   return times;
+}
+
+// The plan of a bake of n steps of the root's animations; its turning is read when the bake
+// runs, since the animations read their speeds then.
+function planOf(root, n, step) {
+  return samplePlan(n, step, turningOf(root));
 }
 
 function steadyKeys(rest, keyCount) {
@@ -162,10 +173,11 @@ export function bakeAnimationDeep(root, duration, fps, clipName, pose, options =
 
   // The rest pose is what the file holds outside the clip: the pose before the bake. A channel
   // that never leaves it neither changes nor differs from it, so it gets no track.
-  const recorder = createRecorder(nodes, n + 1);
+  const plan = planOf(root, n, step);
+  const recorder = createRecorder(nodes, plan.keyCount);
   // The first call only starts the step-driven animations; the keys begin with the next one.
   animate(0);
-  const times = sampleKeys(recorder, n, step, animate);
+  const times = sampleKeys(recorder, plan, animate);
   if (options.moved instanceof Set) for (const node of recorder.moved()) options.moved.add(node);
   const tracks = recorder.tracks(times, (values, size, rest) => (values !== null && keepTrack(values, size, rest()) ? values : null));
   return tracks.length > 0 ? new AnimationClip(clipName, duration, tracks) : null;
@@ -195,8 +207,9 @@ export function bakeAnimationWindowsLegacy(root, duration = 2, fps = 20) {
     scale: node.scale.clone(),
   }));
 
-  const recorder = createRecorder(nodes, n + 1);
-  const times = sampleKeys(recorder, n, step, animate);
+  const plan = planOf(root, n, step);
+  const recorder = createRecorder(nodes, plan.keyCount);
+  const times = sampleKeys(recorder, plan, animate);
   for (const { node, position, quaternion, scale } of remembered) {
     node.position.copy(position);
     node.quaternion.copy(quaternion);
@@ -214,7 +227,7 @@ export function bakeAnimationWindowsLegacy(root, duration = 2, fps = 20) {
 
 const HIDDEN = 0.001;
 // The jump of a merged track: a key this long before the start still shows the object hidden.
-const JUMP = 1e-3;
+export const JUMP = 1e-3;
 
 // An object that already has a scale track keeps that one track: its values are held hidden up
 // to the start, and the jump to shown falls within JUMP seconds of it.

@@ -1,5 +1,5 @@
-import { AnimationClip, VectorKeyframeTrack } from 'three';
-import { hasKeyframeChange, makeSafeNodeName, recordableNodes } from './bake.js';
+import { AnimationClip, InterpolateDiscrete, VectorKeyframeTrack } from 'three';
+import { JUMP, hasKeyframeChange, makeSafeNodeName, recordableNodes } from './bake.js';
 import { nodesWithEntrance } from './channel-clips.js';
 import { animationResetter, resetSnapshotNodes, snapshotPart } from './object-state.js';
 import { nodesTheAnimationsMove } from './moving-nodes.js';
@@ -56,18 +56,45 @@ function cutAt(track, end) {
   return new Kind(track.name, track.times.slice(0, count), track.values.slice(0, count * size), track.getInterpolation());
 }
 
+// A piece or whole item that the draw-on shows only after FullAction's end still pops in at its
+// start. FullAction holds its last pose from its end on, so a piece that moves pops in as it
+// stands there; a step track holds no motion and is kept whole.
+function poppingInLate(track, cut, startT) {
+  if (track.getInterpolation() === InterpolateDiscrete) return track;
+  const size = track.getValueSize();
+  const times = Array.from(cut.times);
+  const values = Array.from(cut.values);
+  const last = values.slice(values.length - size);
+  if (startT - JUMP > times[times.length - 1]) {
+    times.push(startT - JUMP);
+    values.push(...last);
+  }
+  times.push(startT);
+  values.push(...last.map((v) => v * UNHIDDEN));
+  return new VectorKeyframeTrack(track.name, times, values, track.getInterpolation());
+}
+
 // FullAction shows the draw-on as DrawOn_Action does, up to its own end: both bakes sample the
 // same times with the same motion, so the tracks of the pieces, of the whole items and of the
-// hidden objects are DrawOn_Action's, cut there. What hangs below a hidden object keeps its own
-// FullAction tracks, taken a thousand times.
+// hidden objects are DrawOn_Action's, cut there, but for the keys of the pieces shown later.
+// What hangs below a hidden object keeps its own FullAction tracks, taken a thousand times.
 function carryIntoFull(fullClip, drawOnClip, prepared, d) {
   const end = Math.max(0, ...fullClip.tracks.map((track) => track.times[track.times.length - 1]));
   const drawn = new Set();
-  for (const { obj } of prepared.segmentParamsList) drawn.add(obj.name);
+  const starts = new Map();
+  for (const { obj, startT } of prepared.segmentParamsList) {
+    drawn.add(obj.name);
+    starts.set(`${obj.name}.scale`, startT);
+  }
   for (const hidden of prepared.hiddenLineObjects) drawn.add(hidden.name);
   const nodeOf = (track) => track.name.slice(0, track.name.lastIndexOf('.'));
   fullClip.tracks = fullClip.tracks.filter((track) => !drawn.has(nodeOf(track)));
-  for (const track of drawOnClip.tracks) if (drawn.has(nodeOf(track))) fullClip.tracks.push(cutAt(track, end));
+  for (const track of drawOnClip.tracks) {
+    if (!drawn.has(nodeOf(track))) continue;
+    const cut = cutAt(track, end);
+    const startT = starts.get(track.name);
+    fullClip.tracks.push(startT > end + 1e-9 && Number.isFinite(startT) ? poppingInLate(track, cut, startT) : cut);
+  }
   for (const { node, position, scale } of prepared.underHidden ?? []) {
     if (drawn.has(node.name)) continue;
     compensate(fullClip, `${node.name}.position`, d, position, UNHIDDEN);

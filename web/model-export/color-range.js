@@ -1,6 +1,9 @@
 // glTF limits colour factors to 0..1, while a figure's colours are its theme colours times the
 // document's intensity and may go above 1. An emission keeps its brightness by moving the excess
-// into its strength; a base colour can only be clipped.
+// into its strength; a base colour can only be clipped. A black emission (an opaque circle
+// background, a layer coloured black) glows with no strength at all: written at the plain
+// strength it means the same, where any other strength is written, and warned about, as scaling
+// nothing.
 export function fitColorsToGltfRange(root) {
   const seen = new Set();
   root.traverse((node) => {
@@ -14,6 +17,8 @@ export function fitColorsToGltfRange(root) {
         if (peak > 1) {
           emissive.multiplyScalar(1 / peak);
           if (Number.isFinite(material.emissiveIntensity)) material.emissiveIntensity *= peak;
+        } else if (peak === 0 && material.emissiveIntensity !== undefined) {
+          material.emissiveIntensity = 1;
         }
       }
       const color = material.color;
