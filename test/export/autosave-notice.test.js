@@ -2,17 +2,21 @@ import test from 'node:test';
 import assert from 'node:assert/strict';
 import { nextAutosaveNotice } from '../../web/export/autosave-notice.js';
 
+// The notice each outcome in a row shows, from a start with nothing told; outcomes are [kept, cause].
+function noticesOf(outcomes) {
+  let failing = false;
+  return outcomes.map(([kept, cause]) => {
+    const next = nextAutosaveNotice(failing, kept, cause);
+    failing = next.failing;
+    return next.show;
+  });
+}
+
 test('the user is told once when autosaving starts failing and once when it works again', () => {
   // Autosave outcomes in a row, and the notice each of them shows.
   const outcomes = [true, false, false, false, true, true, false, true];
   const shown = [null, 'failed', null, null, 'restored', null, 'failed', 'restored'];
-  let failing = false;
-  const seen = outcomes.map((kept) => {
-    const next = nextAutosaveNotice(failing, kept);
-    failing = next.failing;
-    return next.show;
-  });
-  assert.deepEqual(seen, shown);
+  assert.deepEqual(noticesOf(outcomes.map((kept) => [kept])), shown);
 });
 
 test('a document that cannot be written is told apart from a storage that refuses it', () => {
@@ -27,13 +31,7 @@ test('a document that cannot be written is told apart from a storage that refuse
     [false, 'storage'],
   ];
   const shown = ['unwritable', null, 'failed', null, 'unwritable', 'restored', 'failed'];
-  let failing = false;
-  const seen = outcomes.map(([kept, cause]) => {
-    const next = nextAutosaveNotice(failing, kept, cause);
-    failing = next.failing;
-    return next.show;
-  });
-  assert.deepEqual(seen, shown);
+  assert.deepEqual(noticesOf(outcomes), shown);
 });
 
 test('where there is no storage at all nothing is told, whatever was told before', () => {
@@ -45,11 +43,5 @@ test('where there is no storage at all nothing is told, whatever was told before
     [true],
   ];
   const shown = [null, null, 'failed', null, 'restored'];
-  let failing = false;
-  const seen = outcomes.map(([kept, cause]) => {
-    const next = nextAutosaveNotice(failing, kept, cause);
-    failing = next.failing;
-    return next.show;
-  });
-  assert.deepEqual(seen, shown);
+  assert.deepEqual(noticesOf(outcomes), shown);
 });
