@@ -195,6 +195,8 @@ bool made_in_place_of(const Files& files, const std::string& bytes) {
     const std::string spare = files.folder + "/spare-" + std::to_string(attempt);
     fs::rename(files.saved, spare);
   }
+  // The inode went elsewhere (other processes take inodes too): the file is made on another one.
+  spit(files.saved, bytes);
   return false;
 }
 
