@@ -153,3 +153,42 @@ test('a pick followed in the same task by another action gives what the two give
   assert.deepEqual(page.errors, []);
   await page.context().close();
 });
+
+// A control whose record a pick replaced (a style's params, a preset's children) would edit
+// nothing until the panel is redrawn: it takes no input meanwhile, and the redrawn one edits the
+// record that replaced it.
+test('until the panel is redrawn, a control whose record a pick replaced takes no input', async () => {
+  const page = await openEditor({ init: () => localStorage.setItem('lumivex-language', 'en') });
+  for (const label of ['Ring Type', 'Circle Preset']) {
+    const seen = await page.evaluate(
+      async ({ text, label }) => {
+        const { state, rebuild } = window.__lumivex;
+        const nextTask = () => new Promise((done) => setTimeout(done, 0));
+        state.config = JSON.parse(text);
+        state._selectedLayerId = label === 'Ring Type' ? 'ring-1' : 'arcanix-1';
+        state._selectedLayerRecord = null;
+        rebuild();
+        state.config.name = 'edited';
+        rebuild();
+        // The undo redraws the panel for the selected layer.
+        window.dispatchEvent(new KeyboardEvent('keydown', { key: 'z', ctrlKey: true, bubbles: true }));
+        await nextTask();
+        const input = (name) =>
+          [...document.querySelectorAll('#gui-container .controller')]
+            .find((c) => c.querySelector('.name')?.textContent === name)
+            ?.querySelector('input, select');
+        const takesInput = (name) => (input(name) ? !input(name).disabled : null);
+        const select = input(label);
+        select.selectedIndex = 1;
+        select.dispatchEvent(new Event('change'));
+        const during = { replaced: takesInput('Arc Start'), list: !select.disabled, kept: takesInput('Visible') };
+        await nextTask();
+        return { during, redrawn: takesInput('Arc Start') };
+      },
+      { text: JSON.stringify(DOCUMENT), label },
+    );
+    assert.deepEqual(seen, { during: { replaced: false, list: true, kept: true }, redrawn: true }, label);
+  }
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});

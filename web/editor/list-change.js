@@ -22,12 +22,13 @@ export function duringListChange(work) {
 }
 
 // Runs `refresh` now, or, inside a list's change event, in the next task: once however often it
-// was asked for meanwhile, and from the state as it is then.
-export function refreshOutsideListChange(refresh) {
+// was asked for meanwhile, and from the state as it is then. `meanwhile` runs when it waits.
+export function refreshOutsideListChange(refresh, meanwhile) {
   if (changesRunning === 0) {
     refresh();
     return;
   }
+  meanwhile?.();
   if (waitingRefreshes.has(refresh)) return;
   waitingRefreshes.add(refresh);
   setTimeout(() => {

@@ -130,7 +130,25 @@ export function refreshParamsPanel() {
 
 // It destroys the option lists of the panel, so never inside a list's own change event.
 export function updateLayersGUI() {
-  refreshOutsideListChange(redrawLayersGUI);
+  refreshOutsideListChange(redrawLayersGUI, holdReplacedControls);
+}
+
+// Until the waiting redraw, a control whose record a pick replaced (a style's params, a preset's
+// children) would edit a record no longer in the document: it takes no input meanwhile.
+function holdReplacedControls() {
+  if (!paramsFolder) return;
+  const live = new Set();
+  const pending = [deps().state.config];
+  while (pending.length > 0) {
+    const value = pending.pop();
+    if (!value || typeof value !== 'object' || live.has(value)) continue;
+    live.add(value);
+    pending.push(...Object.values(value));
+  }
+  // Lists stay as they are: the one picked is still in WebKitGTK's hands.
+  for (const control of paramsFolder.controllersRecursive()) {
+    if (!live.has(control.object) && !control.$select) control.disable();
+  }
 }
 
 function redrawLayersGUI() {
