@@ -127,7 +127,8 @@ test('a speed curve turns a layer in the file as far as the viewer turns it, at 
   quiet(t);
   const timing = timingFromSettings({});
   const curve = { type: 'sine', amplitude: 2, frequency: 1 };
-  for (const speed of [1, 2]) {
+  // At 6 times the speed the hexagram turns more than a quarter turn a display frame.
+  for (const speed of [1, 2, 6]) {
     const config = () =>
       doc([circle([layer('Shape', 'Hexagram', { radius: 0.6, vertices: 3 }, { id: 'hexagram', animation: { rotateSpeed: 2, speedCurve: curve } })], { id: 'c' })], { speed });
     for (const clip of ['FullAction', 'Rotate_Action']) {
