@@ -96,7 +96,8 @@ test('a ring turning more than half a turn between two samples plays the viewer\
 test('a ring beside one whose rate passes the largest number still plays its own turn between the keys', async (t) => {
   quiet(t);
   // 1e308 rad/s at the circle's speed 2 has no finite rate, while its half-second turn still does.
-  const config = () => doc([circle([segmentedRing({ rotateSpeed: 5 }), layer('Shape', 'Hexagram', { radius: 0.3 }, { animation: { rotateSpeed: 1e308 } })], { id: 'c', speed: 2 })]);
+  const boundless = () => layer('Shape', 'Hexagram', { radius: 0.3 }, { animation: { rotateSpeed: 1e308 } });
+  const config = () => doc([circle([segmentedRing({ rotateSpeed: 5 }), boundless()], { id: 'c', speed: 2 })]);
   const timing = timingFromSettings({ pngDuration: 0.5, pngFrameCount: 2 });
   for (const [path, clip] of FAST_RING_CLIPS) {
     await compareTurning({ what: 'beside a boundless rate', config, timing, path, clip, id: 'ring', angleOf: turnOf, tolerance: 10 * DEGREE });
