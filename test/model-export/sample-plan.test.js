@@ -59,9 +59,10 @@ test('with a speed curve the figure is posed at every display frame between the 
 });
 
 test('past a quarter turn a display frame the keys come closer than the frames, but not much more than four a frame', () => {
-  const plan = samplePlan(4, 0.25, { rate: 216, varies: true });
+  const plan = samplePlan(4, 0.25, { rate: 216, varies: false });
   assertKeepsSamples(plan, 4, 0.25);
   for (const gap of gaps(keysOf(plan))) assert.ok(gap * 216 < Math.PI / 2, `${gap * 216} rad between keys`);
+  assert.ok(plan.keyCount > 60 + 1, 'closer than the frames');
   const wild = samplePlan(2, 1, { rate: 1e9, varies: false });
   assertKeepsSamples(wild, 2, 1);
   assert.equal(wild.keyCount, 2 * 241 + 1);
@@ -78,4 +79,12 @@ test('a root says its turning through its onAnimate; one that says nothing, or n
   assert.deepEqual(turningOf(rootWith({ rate: Infinity, varies: false })), { rate: 0, varies: false });
   assert.deepEqual(turningOf(rootWith(undefined)), { rate: 0, varies: false });
   assert.deepEqual(turningOf(null), { rate: 0, varies: false });
+});
+
+test('past a quarter turn a display frame under a speed curve, every frame is a key and no call comes between two frames', () => {
+  const plan = samplePlan(4, 0.25, { rate: 216, varies: true });
+  assertKeepsSamples(plan, 4, 0.25);
+  assert.equal(plan.poses.length, 61, 'the frames from 0 to 1 s, the samples among them');
+  assert.equal(plan.keyCount, plan.poses.length, 'every pose is a key');
+  plan.poses.forEach((time, j) => assert.ok(close(time, j / 60), `${time} is frame ${j}`));
 });

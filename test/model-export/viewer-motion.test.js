@@ -93,6 +93,17 @@ test('a ring turning more than half a turn between two samples plays the viewer\
   }
 });
 
+test('a ring beside one whose rate passes the largest number still plays its own turn between the keys', async (t) => {
+  quiet(t);
+  // 1e308 rad/s at the circle's speed 2 has no finite rate, while its half-second turn still does.
+  const boundless = () => layer('Shape', 'Hexagram', { radius: 0.3 }, { animation: { rotateSpeed: 1e308 } });
+  const config = () => doc([circle([segmentedRing({ rotateSpeed: 5 }), boundless()], { id: 'c', speed: 2 })]);
+  const timing = timingFromSettings({ pngDuration: 0.5, pngFrameCount: 2 });
+  for (const [path, clip] of FAST_RING_CLIPS) {
+    await compareTurning({ what: 'beside a boundless rate', config, timing, path, clip, id: 'ring', angleOf: turnOf, tolerance: 10 * DEGREE });
+  }
+});
+
 test('an orbit going round faster than half a turn between two samples plays the viewer\'s way round', async (t) => {
   quiet(t);
   const timing = timingFromSettings({ pngDuration: 30, pngFrameCount: 30 });
@@ -117,7 +128,8 @@ test('a speed curve turns a layer in the file as far as the viewer turns it, at 
   quiet(t);
   const timing = timingFromSettings({});
   const curve = { type: 'sine', amplitude: 2, frequency: 1 };
-  for (const speed of [1, 2]) {
+  // At 6 times the speed the hexagram turns more than a quarter turn a display frame.
+  for (const speed of [1, 2, 6]) {
     const config = () =>
       doc([circle([layer('Shape', 'Hexagram', { radius: 0.6, vertices: 3 }, { id: 'hexagram', animation: { rotateSpeed: 2, speedCurve: curve } })], { id: 'c' })], { speed });
     for (const clip of ['FullAction', 'Rotate_Action']) {

@@ -83,16 +83,19 @@ export class ArcanixAssembler {
     // How fast the animations turn, for the model export's keys: the largest rate of a rotation
     // or orbit, in radians a second of the time handed in, and whether some rate changes with
     // time (a speed curve), which makes a turn depend on how often onAnimate is called.
+    // A rate past the largest number bounds nothing: it is left out rather than hide the others.
     root.userData.onAnimate.turning = () => {
+      const scale = Math.abs(timeScale());
       let rate = 0;
       let varies = false;
       for (const animate of this.animations) {
         const turning = animate.turning?.();
-        if (!turning) continue;
-        rate = Math.max(rate, turning.rate);
+        const own = turning ? turning.rate * scale : NaN;
+        if (!Number.isFinite(own)) continue;
+        rate = Math.max(rate, own);
         varies = varies || turning.varies;
       }
-      return { rate: rate * Math.abs(timeScale()), varies };
+      return { rate, varies };
     };
     // The model export emulates the entrances on this same time; not enumerable, so copies of
     // the user data and glTF extras leave it out.

@@ -7,8 +7,8 @@
 // - A speed curve's turn is a sum over the calls of onAnimate (the step times the factor at the
 //   call), which the viewer makes once a display frame: where some rate changes with time, the
 //   figure is also posed at every display frame between two samples, and the keys a fast turn
-//   needs are taken from those frames, so that no further call changes the sum (while a frame
-//   turns less than a quarter turn; past that the frames are split too).
+//   needs are taken from those frames, so that no further call changes the sum (past a quarter
+//   turn a frame, every frame is a key, and none comes between).
 
 const FRAMES_A_SECOND = 60;
 const QUARTER_TURN = Math.PI / 2;
@@ -60,9 +60,12 @@ export function samplePlan(n, step, { rate = 0, varies = false } = {}) {
     const a = k * step;
     const b = (k + 1) * step;
     const between = [a];
-    if (varies && b - a > 1 / FRAMES_A_SECOND) framesBetween(a, b, between);
+    const framed = varies && b - a > 1 / FRAMES_A_SECOND;
+    if (framed) framesBetween(a, b, between);
     between.push(b);
-    const times = narrowed(between, widest);
+    // A call between two display frames would change a speed curve's sum: keys come from the
+    // frames alone, every frame past a quarter turn a frame, where the viewer strobes anyway.
+    const times = framed ? between : narrowed(between, widest);
     let lastKey = a;
     for (let i = 1; i < times.length; i += 1) {
       const key = i === times.length - 1 || times[i + 1] - lastKey >= widest;
