@@ -190,7 +190,10 @@ std::string absolute_path(const std::string& path) {
 Status overwrite(const std::string& path, const ByteSource& source, const SaveRecords& records) {
   // A file that may be written but not read is written without a record of its old bytes.
   const bool readable = ::access(path.c_str(), R_OK) == 0;
-  Result<Fd> opened = open_regular_file(path, (readable ? O_RDWR : O_WRONLY) | O_CREAT);
+  // `path` has its links followed already: one there now was put in its place since, by whoever
+  // may, and was never held to the rule for links.
+  Result<Fd> opened =
+      open_regular_file(path, (readable ? O_RDWR : O_WRONLY) | O_CREAT | O_NOFOLLOW);
   if (!opened) return Error{"write failed: " + opened.error()};
   const int fd = opened.value().get();
   struct stat old {};
