@@ -116,7 +116,8 @@ Status append_bytes_to_path(const std::string& path, std::span<const std::uint8_
   // Followed here, so that a link in a shared folder meets the same rule as in a whole save.
   Result<std::string> real = follow_links(path);
   if (!real) return failure("open append", Error{real.error()});
-  Result<Fd> opened = open_regular_file(real.value(), O_WRONLY | O_APPEND | O_CREAT);
+  // A link found at its end now came since it was followed: it is not followed unchecked.
+  Result<Fd> opened = open_regular_file(real.value(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW);
   if (!opened) return failure("open append", Error{opened.error()});
   Fd& fd = opened.value();
   if (int err = write_all(fd.get(), bytes); err != 0) return failure("append write", err);

@@ -34,6 +34,11 @@ constexpr std::string_view kTempLetters =
 constexpr const char* kAccessList = "system.posix_acl_access";
 
 InPlaceStepWatch step_watch = nullptr;
+FileLockCall lock_call = nullptr;
+
+int lock(int fd, int operation) {
+  return lock_call != nullptr ? lock_call(fd, operation) : ::flock(fd, operation);
+}
 
 void reached(InPlaceStep step, int fd) {
   if (step_watch != nullptr) step_watch(step, fd);
@@ -76,7 +81,11 @@ Fd open_folder(const std::string& path) {
   return dir;
 }
 
+bool takes_no_locks(int errno_value) { return errno_value == ENOLCK || errno_value == EOPNOTSUPP; }
+
 // A new temporary file of ours in the folder, locked, its name in `name`; invalid with `error`.
+// On a file system that takes no locks it is made unlocked, with `error` ENOLCK: no tidying can
+// take the lock to remove it there either.
 Fd create_temp(int dir, mode_t mode, std::string& name, int& error) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     name = temp_name();
@@ -87,11 +96,13 @@ Fd create_temp(int dir, mode_t mode, std::string& name, int& error) {
       return fd;
     }
     struct stat made {};
-    if (::flock(fd.get(), LOCK_EX) != 0 || ::fstat(fd.get(), &made) != 0) {
+    const bool locked = lock(fd.get(), LOCK_EX) == 0;
+    if ((!locked && !takes_no_locks(errno)) || ::fstat(fd.get(), &made) != 0) {
       error = errno;
       ::unlinkat(dir, name.c_str(), 0);
       return Fd(-1);
     }
+    if (!locked) error = ENOLCK;
     // Taken for a stale one between its creation and its lock: the name is gone.
     if (made.st_nlink == 0) continue;
     return fd;
@@ -143,7 +154,8 @@ struct KeptCopy {
 // Where a record cannot be made for want of room or of the right to write, the file is written
 // without one.
 bool no_room_for_record(int errno_value) {
-  return refuses_new_files(errno_value) || errno_value == ENOSPC || errno_value == EDQUOT;
+  return refuses_new_files(errno_value) || errno_value == ENOSPC || errno_value == EDQUOT ||
+         takes_no_locks(errno_value);
 }
 
 // 0 with the record of the file at `path` made in the record folder `dir`, or the errno of the
@@ -157,6 +169,11 @@ int keep_record(int dir, const std::string& path, int file, off_t size, const By
   // Only its owner may read it: the old bytes may be another user's.
   Fd copy = create_temp(dir, 0600, temp, error);
   if (!copy.valid()) return error;
+  // A record no one can lock is never taken for settling either: none is kept.
+  if (error != 0) {
+    ::unlinkat(dir, temp.c_str(), 0);
+    return error;
+  }
   error = write_kept_record(copy.get(), *id, path, from_file(file, size), fresh);
   if (error == 0 && ::fsync(copy.get()) != 0) error = errno;
   const std::string name = kept_record_name(*id);
@@ -190,7 +207,10 @@ std::string absolute_path(const std::string& path) {
 Status overwrite(const std::string& path, const ByteSource& source, const SaveRecords& records) {
   // A file that may be written but not read is written without a record of its old bytes.
   const bool readable = ::access(path.c_str(), R_OK) == 0;
-  Result<Fd> opened = open_regular_file(path, (readable ? O_RDWR : O_WRONLY) | O_CREAT);
+  // `path` has its links followed already: one there now was put in its place since, by whoever
+  // may, and was never held to the rule for links.
+  Result<Fd> opened =
+      open_regular_file(path, (readable ? O_RDWR : O_WRONLY) | O_CREAT | O_NOFOLLOW);
   if (!opened) return Error{"write failed: " + opened.error()};
   const int fd = opened.value().get();
   struct stat old {};
@@ -237,7 +257,7 @@ void tidy_folder(int folder) {
         opened.st_uid != ::geteuid()) {
       continue;
     }
-    if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0) continue;  // a save under way
+    if (lock(file.get(), LOCK_EX | LOCK_NB) != 0) continue;  // a save under way
     if (::fstatat(dir_fd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
         named.st_dev == opened.st_dev && named.st_ino == opened.st_ino) {
       ::unlinkat(dir_fd, entry->d_name, 0);
@@ -371,6 +391,8 @@ bool is_save_temp_name(std::string_view name) {
 bool is_kept_copy_name(std::string_view name) { return identity_in_record_name(name).has_value(); }
 
 void watch_in_place_steps(InPlaceStepWatch watch) { step_watch = watch; }
+
+void use_file_lock_call(FileLockCall call) { lock_call = call; }
 
 Status settle_killed_save_of(const std::string& path, const SaveRecords& records) {
   const std::optional<FileIdentity> id = identity_of_regular_file(path);

@@ -40,6 +40,11 @@ enum class InPlaceStep { kept, writing, written, cut, synced, dropping };
 using InPlaceStepWatch = void (*)(InPlaceStep step, int fd);
 void watch_in_place_steps(InPlaceStepWatch watch);
 
+// For tests of a file system that takes no locks: the call that locks a save's own files, flock
+// where none is set.
+using FileLockCall = int (*)(int fd, int operation);
+void use_file_lock_call(FileLockCall call);
+
 // One whole-file save under way. The bytes go to a temporary file beside the target that
 // replaces it only when the save is finished, so the old file stays whole until then, with the
 // old file's mode, group, access-control list and "user." attributes. A symbolic link is followed

@@ -32,11 +32,16 @@ std::optional<std::string> make_user_folder(const std::string& path) {
   if (g_mkdir_with_parents(path.c_str(), S_IRWXU) == 0) return std::nullopt;
   const int err = errno;
   if (err == ENOTDIR) {
-    if (std::optional<std::string> in_the_way = not_a_folder_on_the_way(path)) {
-      return *in_the_way + " is not a folder (" + std::strerror(err) + ")";
-    }
+    if (std::optional<std::string> in_the_way = not_a_folder_in_the_way(path)) return in_the_way;
   }
   return std::strerror(err);
+}
+
+std::optional<std::string> not_a_folder_in_the_way(const std::string& path) {
+  if (std::optional<std::string> in_the_way = not_a_folder_on_the_way(path)) {
+    return *in_the_way + " is not a folder (" + std::strerror(ENOTDIR) + ")";
+  }
+  return std::nullopt;
 }
 
 }  // namespace lumivex

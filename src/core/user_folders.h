@@ -10,4 +10,8 @@ namespace lumivex {
 // is not a folder, or the system's message. A path past the system's limit makes nothing at all.
 std::optional<std::string> make_user_folder(const std::string& path);
 
+// Why `path` can never be a folder: the name in its way that is there but is not a folder.
+// Nothing where it is one, or where it is missing and could become one.
+std::optional<std::string> not_a_folder_in_the_way(const std::string& path);
+
 }  // namespace lumivex

@@ -32,11 +32,20 @@ std::optional<std::string> user_folders_refusal(const std::string& product,
       {"data", user_data_folder(application)},
       {"cache", user_cache_folder(application)},
   };
+  const auto refused = [&](const char* kind, const std::string& folder, const std::string& why) {
+    return product + " does not open, since the folder for this user's " + kind +
+           " cannot be made at " + folder + ": " + why + ".";
+  };
   for (const auto& [kind, folder] : folders) {
     if (std::optional<std::string> why = make_user_folder(folder)) {
-      return product + " does not open, since the folder for this user's " + kind +
-             " cannot be made at " + folder + ": " + *why + ".";
+      return refused(kind, folder, *why);
     }
+  }
+  // The web process's sandbox binds this folder where it is there or can be made; a file in its
+  // way kills that process as one in the data folder's own way would.
+  const std::string media_keys = user_data_folder(application) + "/mediakeys/v1";
+  if (std::optional<std::string> why = not_a_folder_in_the_way(media_keys)) {
+    return refused("data", media_keys, *why);
   }
   return std::nullopt;
 }

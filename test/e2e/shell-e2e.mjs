@@ -1126,6 +1126,18 @@ cases['a-user-folder-that-cannot-be-made-ends-the-start-with-101-and-says-why'] 
       why: `${join(home, 'data-with-file', 'lumivex-nivo')} is not a folder (Not a directory)`,
     },
     {
+      // The web process's sandbox binds this folder of the data folder's: a file there kills it.
+      what: 'a file named mediakeys in the data folder',
+      make: () => {
+        mkdirSync(join(home, 'data-with-keys', 'lumivex-nivo'), { recursive: true });
+        writeFileSync(join(home, 'data-with-keys', 'lumivex-nivo', 'mediakeys'), 'a file');
+      },
+      env: { XDG_DATA_HOME: join(home, 'data-with-keys') },
+      kind: 'data',
+      folder: join(home, 'data-with-keys', 'lumivex-nivo', 'mediakeys', 'v1'),
+      why: `${join(home, 'data-with-keys', 'lumivex-nivo', 'mediakeys')} is not a folder (Not a directory)`,
+    },
+    {
       what: 'XDG_CACHE_HOME naming a file',
       make: () => writeFileSync(join(home, 'cache-file'), 'a file'),
       env: { XDG_CACHE_HOME: join(home, 'cache-file') },

@@ -411,5 +411,34 @@ TEST(FileSave, WhereARenameWouldChangeTheFileItIsWrittenInPlace) {
   EXPECT_TRUE(temps_in(dir.path()).empty());
 }
 
+int no_locks(int, int) {
+  errno = ENOLCK;
+  return -1;
+}
+
+// A network file system without its lock service refuses every lock (the editor starts there with
+// a warning): its files are still saved, each as it would be elsewhere, only without the lock.
+TEST(FileSave, OnAFileSystemWithoutLocksEveryWayOfSavingSaves) {
+  TempDir dir;
+  spit(dir / "replaced.json", "old");
+  spit(dir / "linked.json", "old");
+  std::filesystem::create_hard_link(dir / "linked.json", dir / "other-name.json");
+  use_file_lock_call(no_locks);
+  ChunkedSaves saves;
+  const std::optional<std::string> answers[] = {
+      run("save_text_file", {{"path", dir / "new.json"}, {"content", "new"}}, saves),
+      run("save_text_file", {{"path", dir / "replaced.json"}, {"content", "new"}}, saves),
+      run("save_text_file", {{"path", dir / "linked.json"}, {"content", "new"}}, saves),
+      run("write_binary_file_chunk", piece(dir / "pieces.glb", "ne", false, false), saves),
+      run("write_binary_file_chunk", piece(dir / "pieces.glb", "w", true, true), saves),
+  };
+  use_file_lock_call(nullptr);
+  for (const std::optional<std::string>& answer : answers) EXPECT_EQ(answer, std::nullopt);
+  for (const char* name : {"new.json", "replaced.json", "other-name.json", "pieces.glb"}) {
+    EXPECT_EQ(slurp(dir / name), "new") << name;
+  }
+  EXPECT_TRUE(temps_in(dir.path()).empty());
+}
+
 }  // namespace
 }  // namespace lumivex

@@ -1,9 +1,12 @@
 // A symbolic link in a sticky folder that anyone may write in (as /tmp is) is followed only when
 // it belongs to the user who saves or to the folder's owner, whatever the kernel's own setting:
 // another user's link there would send the save into any file the user may write.
+#include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -186,6 +189,52 @@ TEST(SharedFolderLinks, OnlyTheUsersOrTheFolderOwnersLinksInAStickyWorldWritable
       EXPECT_EQ(save_row(row, way), expected) << row.what << ", " << way.name;
     }
   }
+}
+
+bool become(uid_t uid) {
+  return ::setgroups(0, nullptr) == 0 && ::setgid(uid) == 0 && ::setuid(uid) == 0;
+}
+
+// Another user's file there is written in place, and that user may put a link of theirs in its
+// place at any moment: between the look at the path and its opening too.
+TEST(SharedFolderLinks, AnotherUsersFileSwappedForTheirLinkDuringASaveIsNotFollowed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "files of other users can only be made as root";
+  constexpr int kSaves = 3000;
+  TempDir dir;
+  const fs::path& root = dir.path();
+  make_folders(root);
+  const fs::path theirs = root / "shared" / "theirs.json";
+  spit(theirs, "theirs");
+  ASSERT_EQ(::chown(theirs.c_str(), kStranger, kStranger), 0);
+  ASSERT_EQ(::chmod(theirs.c_str(), 0666), 0);
+  const std::string figure = (root / "mine" / "figure.json").string();
+  const std::string file = (root / "shared" / "next.json").string();
+  const std::string link = (root / "shared" / "next.link").string();
+  const pid_t swapper = ::fork();
+  if (swapper == 0) {
+    if (!become(kStranger)) ::_exit(1);
+    ::umask(0);
+    while (true) {
+      ::close(::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+      ::rename(file.c_str(), theirs.c_str());
+      ::symlink(figure.c_str(), link.c_str());
+      ::rename(link.c_str(), theirs.c_str());
+    }
+  }
+  ASSERT_GT(swapper, 0);
+  for (const WriteWay& way : kWays) {
+    const std::string answer = answer_of_child([&]() -> std::string {
+                                 if (!become(kUser)) return "cannot become the user";
+                                 for (int i = 0; i < kSaves; ++i) {
+                                   way.write(theirs);
+                                   if (slurp(figure) != "old") return "figure.json written";
+                                 }
+                                 return "figure.json unchanged";
+                               }).value_or("the child failed");
+    EXPECT_EQ(answer, "figure.json unchanged") << way.name;
+  }
+  ::kill(swapper, SIGKILL);
+  ::waitpid(swapper, nullptr, 0);
 }
 
 }  // namespace
