@@ -128,6 +128,15 @@ export function refreshParamsPanel() {
   keepFillIns(() => buildLayerFolder(layer, paramsFolder, findHoldingArray(layers, layer), 'layers'));
 }
 
+// A record edited from outside the panel (the layer list's eye): its controls show its values
+// again, and the folders stay as they are.
+export function updateShownValues(record) {
+  if (!paramsFolder) return;
+  for (const control of paramsFolder.controllersRecursive()) {
+    if (control.object === record) control.updateDisplay();
+  }
+}
+
 // It destroys the option lists of the panel, so never inside a list's own change event.
 export function updateLayersGUI() {
   refreshOutsideListChange(redrawLayersGUI, holdReplacedControls);
