@@ -67,6 +67,7 @@ function runInPage({ text, selected, actions, oneTask }) {
     delete: () => document.querySelector('#layer-panel-body .selected .lp-icon-btn.del').click(),
     select: ({ id }) => row(id).click(),
     check: ({ label }) => controller(label).querySelector('input').click(),
+    press: ({ label }) => controller(label).querySelector('button').click(),
   };
   const steps = () => [history.undoList.length, history.redoList.length];
 
@@ -116,6 +117,22 @@ function runInPage({ text, selected, actions, oneTask }) {
   })();
 }
 
+// Runs the actions apart and in one task, and answers what differs between the two.
+async function compareApartAndTogether(page, text, selected, actions, name) {
+  const run = (oneTask) => page.evaluate(runInPage, { text, selected, actions, oneTask });
+  const apart = await run(false);
+  const together = await run(true);
+  const failures = [];
+  // Set up with two steps kept and one to redo: the pick is one more, and empties the redo list.
+  if (JSON.stringify(apart.afterEach[0]) !== '[3,0]') failures.push(`${name}: apart, the pick ${apart.afterEach[0]}`);
+  if (JSON.stringify(together.afterEach) !== JSON.stringify(apart.afterEach)) {
+    failures.push(`${name}: steps ${JSON.stringify(together.afterEach)}, apart ${JSON.stringify(apart.afterEach)}`);
+  }
+  if (!isDeepStrictEqual(together.end, apart.end)) failures.push(`${name}: the document at the end`);
+  if (!isDeepStrictEqual(together.walk, apart.walk)) failures.push(`${name}: the undo and redo walk`);
+  return failures;
+}
+
 function actionsFor([selected, label, first, second], action) {
   const pick = { kind: 'pick', label, index: first };
   const then = {
@@ -136,17 +153,7 @@ test('a pick followed in the same task by another action gives what the two give
   for (const list of LISTS) {
     for (const action of SECOND_ACTIONS) {
       const name = `${list[1]}, then ${action}`;
-      const actions = actionsFor(list, action);
-      const run = (oneTask) => page.evaluate(runInPage, { text, selected: list[0], actions, oneTask });
-      const apart = await run(false);
-      const together = await run(true);
-      // Set up with two steps kept and one to redo: the pick is one more, and empties the redo list.
-      if (JSON.stringify(apart.afterEach[0]) !== '[3,0]') failures.push(`${name}: apart, the pick ${apart.afterEach[0]}`);
-      if (JSON.stringify(together.afterEach) !== JSON.stringify(apart.afterEach)) {
-        failures.push(`${name}: steps ${JSON.stringify(together.afterEach)}, apart ${JSON.stringify(apart.afterEach)}`);
-      }
-      if (!isDeepStrictEqual(together.end, apart.end)) failures.push(`${name}: the document at the end`);
-      if (!isDeepStrictEqual(together.walk, apart.walk)) failures.push(`${name}: the undo and redo walk`);
+      failures.push(...(await compareApartAndTogether(page, text, list[0], actionsFor(list, action), name)));
     }
   }
   assert.deepEqual(failures, []);
@@ -189,6 +196,85 @@ test('until the panel is redrawn, a control whose record a pick replaced takes n
     );
     assert.deepEqual(seen, { during: { replaced: false, list: true, kept: true }, redrawn: true }, label);
   }
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
+
+// The picks that redraw the panel (the preset's and the ring type's replace records, the theme's and
+// the entrance type's replace none), each followed by a button: the first of that label in the panel.
+const PICKS_BEFORE_A_BUTTON = [
+  ['arcanix-1', 'Circle Preset', 1],
+  ['arcanix-1', 'Color Theme', 1],
+  ['arcanix-1', 'Entrance Type', 8],
+  ['ring-1', 'Ring Type', 3],
+];
+const BUTTONS = ['Add Layer', 'Delete This Layer', 'Add Speed Curve'];
+
+test('a button pressed in the task of a pick gives what it gives once the panel is redrawn', async () => {
+  const page = await openEditor({ init: () => localStorage.setItem('lumivex-language', 'en') });
+  const text = JSON.stringify(DOCUMENT);
+  const failures = [];
+  for (const [selected, label, index] of PICKS_BEFORE_A_BUTTON) {
+    for (const button of BUTTONS) {
+      const actions = [
+        { kind: 'pick', label, index },
+        { kind: 'press', label: button },
+      ];
+      failures.push(...(await compareApartAndTogether(page, text, selected, actions, `${label}, then ${button}`)));
+    }
+  }
+  assert.deepEqual(failures, []);
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
+
+// After a preset pick the circle's folder still holds the lists of the children it replaced: they
+// take no input until the redraw, and the redrawn ones show what the new children hold.
+test("after a preset pick, the replaced children's Color Role and Mask Mode lists take no input until the redraw", async () => {
+  const page = await openEditor({ init: () => localStorage.setItem('lumivex-language', 'en') });
+  const seen = await page.evaluate(
+    async ({ text }) => {
+      const { state, rebuild } = window.__lumivex;
+      const nextTask = () => new Promise((done) => setTimeout(done, 0));
+      state.config = JSON.parse(text);
+      state._selectedLayerId = 'arcanix-1';
+      state._selectedLayerRecord = null;
+      rebuild();
+      state.config.name = 'edited';
+      rebuild();
+      // The undo redraws the panel for the selected layer.
+      window.dispatchEvent(new KeyboardEvent('keydown', { key: 'z', ctrlKey: true, bubbles: true }));
+      await nextTask();
+      const lists = (name) =>
+        [...document.querySelectorAll('#gui-container .controller')]
+          .filter((c) => c.querySelector('.name')?.textContent === name)
+          .map((c) => ({ takesInput: !c.querySelector('select').disabled, shows: c.querySelector('.display').textContent }));
+      const preset = [...document.querySelectorAll('#gui-container .controller')]
+        .find((c) => c.querySelector('.name')?.textContent === 'Circle Preset')
+        .querySelector('select');
+      preset.selectedIndex = 1;
+      preset.dispatchEvent(new Event('change'));
+      const during = { role: lists('Color Role'), mask: lists('Mask Mode') };
+      await nextTask();
+      const children = state.config.layers[0].children.filter((c) => c.type !== 'Group' || c.style !== 'Container');
+      return {
+        during,
+        redrawn: { role: lists('Color Role'), mask: lists('Mask Mode') },
+        held: {
+          role: children.map((c) => ({ takesInput: true, shows: c.role === 'sub' ? 'Sub' : 'Main' })),
+          mask: children.map((c) => ({ takesInput: true, shows: c.maskMode === 'include' ? 'Show Inside Only' : 'Hide Inside' })),
+        },
+      };
+    },
+    { text: JSON.stringify(DOCUMENT) },
+  );
+  assert.equal(seen.during.role.length, 4);
+  assert.deepEqual(
+    [...seen.during.role, ...seen.during.mask].filter((list) => list.takesInput),
+    [],
+    'no list of a replaced child takes input',
+  );
+  assert.deepEqual(seen.redrawn, seen.held);
   assert.deepEqual(page.errors, []);
   await page.context().close();
 });
