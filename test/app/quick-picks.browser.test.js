@@ -278,3 +278,65 @@ test("after a preset pick, the replaced children's Color Role and Mask Mode list
   assert.deepEqual(page.errors, []);
   await page.context().close();
 });
+
+// Real input: an ArrowDown on the preset list and a click on Add Layer sent together, on a quiet
+// page and on one busy for 1.5 s, where both wait in the browser's queue: the click may come
+// before the redraw or after it. Either way it adds its layer to the circle as the preset left it.
+test('a real click on Add Layer that comes with a real pick on Circle Preset adds the layer', async () => {
+  for (const busyMs of [0, 1500]) {
+    const page = await openEditor({ init: () => localStorage.setItem('lumivex-language', 'en') });
+    await page.evaluate(
+      async ({ text }) => {
+        const { state, rebuild } = window.__lumivex;
+        state.config = JSON.parse(text);
+        state._selectedLayerId = 'arcanix-1';
+        state._selectedLayerRecord = null;
+        rebuild();
+        state.config.name = 'edited';
+        rebuild();
+        window.dispatchEvent(new KeyboardEvent('keydown', { key: 'z', ctrlKey: true, bubbles: true }));
+        await new Promise((done) => setTimeout(done, 0));
+      },
+      { text: JSON.stringify(DOCUMENT) },
+    );
+    // Folded in the layer list, the circle's rows stay as many when the preset replaces its children,
+    // and the panel below keeps its place.
+    await page
+      .locator('#layer-panel-body .lp-ax-header', { has: page.locator('.lp-layer-name', { hasText: /^arcanix-1$/ }) })
+      .locator('.lp-collapse-btn')
+      .click();
+    await page.locator('#gui-container .title', { hasText: 'Arcanix: arcanix-1' }).click();
+    const control = (name) =>
+      page.locator('#gui-container .controller').filter({ has: page.locator('.name', { hasText: new RegExp(`^${name}$`) }) });
+    const preset = control('Circle Preset').locator('select');
+    const addLayer = control('Add Layer').first().locator('button');
+    // The folder's opening has run its course: the button is where it will be clicked.
+    await page.waitForFunction(() => {
+      const title = [...document.querySelectorAll('#gui-container .title')].find((t) => t.textContent === 'Arcanix: arcanix-1');
+      return !title.parentElement.classList.contains('closed') && !document.querySelector('#gui-container .transition');
+    });
+    const box = await addLayer.boundingBox();
+    await preset.focus();
+    const before = await page.evaluate(() => window.__lumivex.history.undoList.length);
+    if (busyMs > 0) {
+      await page.evaluate((ms) => {
+        setTimeout(() => {
+          const end = performance.now() + ms;
+          while (performance.now() < end);
+        }, 0);
+      }, busyMs);
+    }
+    await Promise.all([page.keyboard.press('ArrowDown'), page.mouse.click(box.x + box.width / 2, box.y + box.height / 2)]);
+    await page.evaluate(() => new Promise((done) => setTimeout(done, 0)));
+    const seen = await page.evaluate(() => {
+      const { state, history } = window.__lumivex;
+      const circle = state.config.layers[0];
+      return { presetKey: circle.presetKey, last: circle.children.at(-1), steps: history.undoList.length };
+    });
+    assert.notEqual(seen.presetKey, '', `busy ${busyMs} ms: the pick was made`);
+    assert.equal(seen.last.type, 'Ring', `busy ${busyMs} ms: the new layer is the circle's last`);
+    assert.equal(seen.steps, before + 2, `busy ${busyMs} ms: the pick and the press are a step each`);
+    assert.deepEqual(page.errors, []);
+    await page.context().close();
+  }
+});
