@@ -340,3 +340,42 @@ test('a real click on Add Layer that comes with a real pick on Circle Preset add
     await page.context().close();
   }
 });
+
+// In the task of a pick, before the redraw, a control of a record the pick kept but wrote into
+// (a theme's colours on the circle) shows the value the document now holds.
+test('in the task of a pick, the colour pickers of the circle show the colours it wrote', async () => {
+  const page = await openEditor({ init: () => localStorage.setItem('lumivex-language', 'en') });
+  for (const [label, index] of [
+    ['Color Theme', 1],
+    ['Circle Preset', 1],
+  ]) {
+    const seen = await page.evaluate(
+      async ({ text, label, index }) => {
+        const { state, rebuild } = window.__lumivex;
+        const nextTask = () => new Promise((done) => setTimeout(done, 0));
+        state.config = JSON.parse(text);
+        state._selectedLayerId = 'arcanix-1';
+        state._selectedLayerRecord = null;
+        rebuild();
+        state.config.name = 'edited';
+        rebuild();
+        window.dispatchEvent(new KeyboardEvent('keydown', { key: 'z', ctrlKey: true, bubbles: true }));
+        await nextTask();
+        const control = (name) =>
+          [...document.querySelectorAll('#gui-container .controller')].find((c) => c.querySelector('.name')?.textContent === name);
+        const select = control(label).querySelector('select');
+        select.selectedIndex = index;
+        select.dispatchEvent(new Event('change'));
+        const circle = state.config.layers[0];
+        return {
+          shown: ['Base Color', 'Sub Color'].map((name) => control(name).querySelector('input').value),
+          held: [circle.baseColor, circle.subColor],
+        };
+      },
+      { text: JSON.stringify(DOCUMENT), label, index },
+    );
+    assert.deepEqual(seen.shown, seen.held, label);
+  }
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});

@@ -163,14 +163,20 @@ function isButton(control) {
 
 // Until the waiting redraw, a control whose record a pick replaced (a style's params, a preset's
 // children) would edit a record no longer in the document: it takes no input meanwhile. Its
-// buttons stay pressable: a press redraws at once and goes to the button in its place. The list
-// being picked stays as it is: it is still in WebKitGTK's hands.
+// buttons stay pressable: a press redraws at once and goes to the button in its place. A control
+// of a record still there shows what the pick wrote into it (a theme's colours). The list being
+// picked stays as it is: it is still in WebKitGTK's hands.
 function holdReplacedControls() {
   if (!paramsFolder) return;
   const live = recordsInDocument();
   for (const control of paramsFolder.controllersRecursive()) {
-    if (live.has(recordOf(control)) || isButton(control) || isListInChange(control)) continue;
-    control.disable();
+    if (isListInChange(control)) continue;
+    if (live.has(recordOf(control))) {
+      // A value of another kind than the control was built for waits for the redraw.
+      if (typeof control.getValue() === typeof control.initialValue) control.updateDisplay();
+    } else if (!isButton(control)) {
+      control.disable();
+    }
   }
 }
 
