@@ -379,3 +379,55 @@ test('in the task of a pick, the colour pickers of the circle show the colours i
   assert.deepEqual(page.errors, []);
   await page.context().close();
 });
+
+// A press on a control held for the redraw lands on its folder (a held control takes no pointer):
+// it is refused with a note, and the redraw comes at once, so that the next press finds the
+// controls of the new records.
+test('a press on a control held for the redraw brings the redraw forward', async () => {
+  const page = await openEditor({ init: () => localStorage.setItem('lumivex-language', 'en') });
+  const warnings = [];
+  page.on('console', (message) => {
+    if (message.type() === 'warning') warnings.push(message.text());
+  });
+  await page.evaluate(
+    async ({ text }) => {
+      const { state, rebuild } = window.__lumivex;
+      state.config = JSON.parse(text);
+      state._selectedLayerId = 'ring-1';
+      state._selectedLayerRecord = null;
+      rebuild();
+      state.config.name = 'edited';
+      rebuild();
+      window.dispatchEvent(new KeyboardEvent('keydown', { key: 'z', ctrlKey: true, bubbles: true }));
+      await new Promise((done) => setTimeout(done, 0));
+    },
+    { text: JSON.stringify(DOCUMENT) },
+  );
+  for (const title of ['Ring: ring-1', 'Params']) {
+    await page.locator('#gui-container .title', { hasText: new RegExp(`^${title}$`) }).last().click();
+    await page.waitForFunction((text) => {
+      const folders = [...document.querySelectorAll('#gui-container .title')].filter((t) => t.textContent === text);
+      return !folders.at(-1).parentElement.classList.contains('closed') && !document.querySelector('#gui-container .transition');
+    }, title);
+  }
+  const seen = await page.evaluate(() => {
+    const control = (name) =>
+      [...document.querySelectorAll('#gui-container .controller')].find((c) => c.querySelector('.name')?.textContent === name);
+    const slider = control('Arc Start');
+    slider.scrollIntoView({ block: 'center' });
+    const { left, top, width, height } = slider.getBoundingClientRect();
+    const [x, y] = [left + width / 2, top + height / 2];
+    const select = control('Ring Type').querySelector('select');
+    select.selectedIndex = 3;
+    select.dispatchEvent(new Event('change'));
+    const held = control('Arc Start') === slider && slider.classList.contains('disabled');
+    const landsOn = document.elementFromPoint(x, y);
+    landsOn.dispatchEvent(new MouseEvent('click', { bubbles: true, clientX: x, clientY: y }));
+    const heldAfter = document.querySelectorAll('#gui-container .controller.disabled').length;
+    return { held, landsOnHeld: slider.contains(landsOn), redrawn: !slider.isConnected, stillHeld: heldAfter };
+  });
+  assert.deepEqual(seen, { held: true, landsOnHeld: false, redrawn: true, stillHeld: 0 });
+  assert.equal(warnings.length, 1);
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});

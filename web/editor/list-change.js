@@ -45,6 +45,10 @@ export function refreshOutsideListChange(refresh, meanwhile) {
   }, 0);
 }
 
+export function isRefreshWaiting(refresh) {
+  return waitingRefreshes.has(refresh);
+}
+
 // Runs a waiting `refresh` now, outside a list's change event; answers whether it ran.
 export function bringRefreshForward(refresh) {
   if (changesRunning > 0 || !waitingRefreshes.delete(refresh)) return false;

@@ -12,7 +12,7 @@ import { setPhraseText } from './phrase-breaks.js';
 import { buildLayerFolder } from './layer-folder.js';
 import { layerFolderOpenState, captureFolderOpenState, pruneFolderOpenState } from './folder-state.js';
 import { withSteadyFolders } from './folder-opening.js';
-import { bringRefreshForward, isListInChange, refreshOutsideListChange } from './list-change.js';
+import { bringRefreshForward, isListInChange, isRefreshWaiting, refreshOutsideListChange } from './list-change.js';
 
 // {state, viewer, clearStaleSelection, keepFillIns}: the application state, the viewer record
 // (orbit controls, canvas, highlight), the core's stale-selection check and the history's
@@ -193,11 +193,13 @@ function buttonsNamed(name) {
 // its place (the same label, the same count of its like before it), which edits the record that
 // replaced it. A press that fell through a control held for the redraw brings the redraw forward.
 function pressBeforeRedraw(event) {
+  if (!isRefreshWaiting(redrawLayersGUI)) return;
   const target = event.target;
   const button = paramsFolder.controllersRecursive().find((c) => isButton(c) && c.$button.contains(target));
   if (!button) {
-    if (target.classList?.contains('children') && bringRefreshForward(redrawLayersGUI)) {
-      console.warn('[Panel] a press on a control waiting for the redraw was refused');
+    // Not on a control or a folder's title: through a held control, which takes no pointer.
+    if (!target.closest?.('.controller, .title') && bringRefreshForward(redrawLayersGUI)) {
+      console.warn('[Panel] a press before the redraw reached no control; the panel is redrawn now');
     }
     return;
   }
@@ -206,7 +208,10 @@ function pressBeforeRedraw(event) {
   event.preventDefault();
   const name = button._name;
   const place = buttonsNamed(name).indexOf(button);
-  if (!bringRefreshForward(redrawLayersGUI)) redrawLayersGUI();
+  if (!bringRefreshForward(redrawLayersGUI)) {
+    console.warn(`[Panel] "${name}" was pressed inside a list's change and is refused`);
+    return;
+  }
   const counterpart = buttonsNamed(name)[place];
   if (counterpart) counterpart.$button.click();
   else console.warn(`[Panel] "${name}" was pressed for a layer that is gone`);
