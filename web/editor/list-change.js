@@ -6,7 +6,8 @@
 // process dies. So a pick does its whole work in its change event (what it sets in the document,
 // the rebuild, its undo step), and only a panel refresh asked for on the way waits for the next
 // task, when WebKit is done with the list. Any event that comes in between finds the document
-// whole, and the picks keep the order their events came in.
+// whole, and the picks keep the order their events came in; such an event, being no longer in the
+// list's change, may bring the waiting refresh forward.
 
 let changesRunning = 0;
 const waitingRefreshes = new Set();
