@@ -67,6 +67,7 @@ function runInPage({ text, selected, actions, oneTask }) {
     delete: () => document.querySelector('#layer-panel-body .selected .lp-icon-btn.del').click(),
     select: ({ id }) => row(id).click(),
     check: ({ label }) => controller(label).querySelector('input').click(),
+    press: ({ label }) => controller(label).querySelector('button').click(),
   };
   const steps = () => [history.undoList.length, history.redoList.length];
 
@@ -116,6 +117,22 @@ function runInPage({ text, selected, actions, oneTask }) {
   })();
 }
 
+// Runs the actions apart and in one task, and answers what differs between the two.
+async function compareApartAndTogether(page, text, selected, actions, name) {
+  const run = (oneTask) => page.evaluate(runInPage, { text, selected, actions, oneTask });
+  const apart = await run(false);
+  const together = await run(true);
+  const failures = [];
+  // Set up with two steps kept and one to redo: the pick is one more, and empties the redo list.
+  if (JSON.stringify(apart.afterEach[0]) !== '[3,0]') failures.push(`${name}: apart, the pick ${apart.afterEach[0]}`);
+  if (JSON.stringify(together.afterEach) !== JSON.stringify(apart.afterEach)) {
+    failures.push(`${name}: steps ${JSON.stringify(together.afterEach)}, apart ${JSON.stringify(apart.afterEach)}`);
+  }
+  if (!isDeepStrictEqual(together.end, apart.end)) failures.push(`${name}: the document at the end`);
+  if (!isDeepStrictEqual(together.walk, apart.walk)) failures.push(`${name}: the undo and redo walk`);
+  return failures;
+}
+
 function actionsFor([selected, label, first, second], action) {
   const pick = { kind: 'pick', label, index: first };
   const then = {
@@ -136,17 +153,7 @@ test('a pick followed in the same task by another action gives what the two give
   for (const list of LISTS) {
     for (const action of SECOND_ACTIONS) {
       const name = `${list[1]}, then ${action}`;
-      const actions = actionsFor(list, action);
-      const run = (oneTask) => page.evaluate(runInPage, { text, selected: list[0], actions, oneTask });
-      const apart = await run(false);
-      const together = await run(true);
-      // Set up with two steps kept and one to redo: the pick is one more, and empties the redo list.
-      if (JSON.stringify(apart.afterEach[0]) !== '[3,0]') failures.push(`${name}: apart, the pick ${apart.afterEach[0]}`);
-      if (JSON.stringify(together.afterEach) !== JSON.stringify(apart.afterEach)) {
-        failures.push(`${name}: steps ${JSON.stringify(together.afterEach)}, apart ${JSON.stringify(apart.afterEach)}`);
-      }
-      if (!isDeepStrictEqual(together.end, apart.end)) failures.push(`${name}: the document at the end`);
-      if (!isDeepStrictEqual(together.walk, apart.walk)) failures.push(`${name}: the undo and redo walk`);
+      failures.push(...(await compareApartAndTogether(page, text, list[0], actionsFor(list, action), name)));
     }
   }
   assert.deepEqual(failures, []);
@@ -189,6 +196,238 @@ test('until the panel is redrawn, a control whose record a pick replaced takes n
     );
     assert.deepEqual(seen, { during: { replaced: false, list: true, kept: true }, redrawn: true }, label);
   }
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
+
+// The picks that redraw the panel (the preset's and the ring type's replace records, the theme's and
+// the entrance type's replace none), each followed by a button: the first of that label in the panel.
+const PICKS_BEFORE_A_BUTTON = [
+  ['arcanix-1', 'Circle Preset', 1],
+  ['arcanix-1', 'Color Theme', 1],
+  ['arcanix-1', 'Entrance Type', 8],
+  ['ring-1', 'Ring Type', 3],
+];
+const BUTTONS = ['Add Layer', 'Delete This Layer', 'Add Speed Curve'];
+
+test('a button pressed in the task of a pick gives what it gives once the panel is redrawn', async () => {
+  const page = await openEditor({ init: () => localStorage.setItem('lumivex-language', 'en') });
+  const text = JSON.stringify(DOCUMENT);
+  const failures = [];
+  for (const [selected, label, index] of PICKS_BEFORE_A_BUTTON) {
+    for (const button of BUTTONS) {
+      const actions = [
+        { kind: 'pick', label, index },
+        { kind: 'press', label: button },
+      ];
+      failures.push(...(await compareApartAndTogether(page, text, selected, actions, `${label}, then ${button}`)));
+    }
+  }
+  assert.deepEqual(failures, []);
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
+
+// After a preset pick the circle's folder still holds the lists of the children it replaced: they
+// take no input until the redraw, and the redrawn ones show what the new children hold.
+test("after a preset pick, the replaced children's Color Role and Mask Mode lists take no input until the redraw", async () => {
+  const page = await openEditor({ init: () => localStorage.setItem('lumivex-language', 'en') });
+  const seen = await page.evaluate(
+    async ({ text }) => {
+      const { state, rebuild } = window.__lumivex;
+      const nextTask = () => new Promise((done) => setTimeout(done, 0));
+      state.config = JSON.parse(text);
+      state._selectedLayerId = 'arcanix-1';
+      state._selectedLayerRecord = null;
+      rebuild();
+      state.config.name = 'edited';
+      rebuild();
+      // The undo redraws the panel for the selected layer.
+      window.dispatchEvent(new KeyboardEvent('keydown', { key: 'z', ctrlKey: true, bubbles: true }));
+      await nextTask();
+      const lists = (name) =>
+        [...document.querySelectorAll('#gui-container .controller')]
+          .filter((c) => c.querySelector('.name')?.textContent === name)
+          .map((c) => ({ takesInput: !c.querySelector('select').disabled, shows: c.querySelector('.display').textContent }));
+      const preset = [...document.querySelectorAll('#gui-container .controller')]
+        .find((c) => c.querySelector('.name')?.textContent === 'Circle Preset')
+        .querySelector('select');
+      preset.selectedIndex = 1;
+      preset.dispatchEvent(new Event('change'));
+      const during = { role: lists('Color Role'), mask: lists('Mask Mode') };
+      await nextTask();
+      const children = state.config.layers[0].children.filter((c) => c.type !== 'Group' || c.style !== 'Container');
+      return {
+        during,
+        redrawn: { role: lists('Color Role'), mask: lists('Mask Mode') },
+        held: {
+          role: children.map((c) => ({ takesInput: true, shows: c.role === 'sub' ? 'Sub' : 'Main' })),
+          mask: children.map((c) => ({ takesInput: true, shows: c.maskMode === 'include' ? 'Show Inside Only' : 'Hide Inside' })),
+        },
+      };
+    },
+    { text: JSON.stringify(DOCUMENT) },
+  );
+  assert.equal(seen.during.role.length, 4);
+  assert.deepEqual(
+    [...seen.during.role, ...seen.during.mask].filter((list) => list.takesInput),
+    [],
+    'no list of a replaced child takes input',
+  );
+  assert.deepEqual(seen.redrawn, seen.held);
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
+
+// Real input: an ArrowDown on the preset list and a click on Add Layer sent together, on a quiet
+// page and on one busy for 1.5 s, where both wait in the browser's queue: the click may come
+// before the redraw or after it. Either way it adds its layer to the circle as the preset left it.
+test('a real click on Add Layer that comes with a real pick on Circle Preset adds the layer', async () => {
+  for (const busyMs of [0, 1500]) {
+    const page = await openEditor({ init: () => localStorage.setItem('lumivex-language', 'en') });
+    await page.evaluate(
+      async ({ text }) => {
+        const { state, rebuild } = window.__lumivex;
+        state.config = JSON.parse(text);
+        state._selectedLayerId = 'arcanix-1';
+        state._selectedLayerRecord = null;
+        rebuild();
+        state.config.name = 'edited';
+        rebuild();
+        window.dispatchEvent(new KeyboardEvent('keydown', { key: 'z', ctrlKey: true, bubbles: true }));
+        await new Promise((done) => setTimeout(done, 0));
+      },
+      { text: JSON.stringify(DOCUMENT) },
+    );
+    // Folded in the layer list, the circle's rows stay as many when the preset replaces its children,
+    // and the panel below keeps its place.
+    await page
+      .locator('#layer-panel-body .lp-ax-header', { has: page.locator('.lp-layer-name', { hasText: /^arcanix-1$/ }) })
+      .locator('.lp-collapse-btn')
+      .click();
+    await page.locator('#gui-container .title', { hasText: 'Arcanix: arcanix-1' }).click();
+    const control = (name) =>
+      page.locator('#gui-container .controller').filter({ has: page.locator('.name', { hasText: new RegExp(`^${name}$`) }) });
+    const preset = control('Circle Preset').locator('select');
+    const addLayer = control('Add Layer').first().locator('button');
+    // The folder's opening has run its course: the button is where it will be clicked.
+    await page.waitForFunction(() => {
+      const title = [...document.querySelectorAll('#gui-container .title')].find((t) => t.textContent === 'Arcanix: arcanix-1');
+      return !title.parentElement.classList.contains('closed') && !document.querySelector('#gui-container .transition');
+    });
+    const box = await addLayer.boundingBox();
+    await preset.focus();
+    const before = await page.evaluate(() => window.__lumivex.history.undoList.length);
+    if (busyMs > 0) {
+      await page.evaluate((ms) => {
+        setTimeout(() => {
+          const end = performance.now() + ms;
+          while (performance.now() < end);
+        }, 0);
+      }, busyMs);
+    }
+    await Promise.all([page.keyboard.press('ArrowDown'), page.mouse.click(box.x + box.width / 2, box.y + box.height / 2)]);
+    await page.evaluate(() => new Promise((done) => setTimeout(done, 0)));
+    const seen = await page.evaluate(() => {
+      const { state, history } = window.__lumivex;
+      const circle = state.config.layers[0];
+      return { presetKey: circle.presetKey, last: circle.children.at(-1), steps: history.undoList.length };
+    });
+    assert.notEqual(seen.presetKey, '', `busy ${busyMs} ms: the pick was made`);
+    assert.equal(seen.last.type, 'Ring', `busy ${busyMs} ms: the new layer is the circle's last`);
+    assert.equal(seen.steps, before + 2, `busy ${busyMs} ms: the pick and the press are a step each`);
+    assert.deepEqual(page.errors, []);
+    await page.context().close();
+  }
+});
+
+// In the task of a pick, before the redraw, a control of a record the pick kept but wrote into
+// (a theme's colours on the circle) shows the value the document now holds.
+test('in the task of a pick, the colour pickers of the circle show the colours it wrote', async () => {
+  const page = await openEditor({ init: () => localStorage.setItem('lumivex-language', 'en') });
+  for (const [label, index] of [
+    ['Color Theme', 1],
+    ['Circle Preset', 1],
+  ]) {
+    const seen = await page.evaluate(
+      async ({ text, label, index }) => {
+        const { state, rebuild } = window.__lumivex;
+        const nextTask = () => new Promise((done) => setTimeout(done, 0));
+        state.config = JSON.parse(text);
+        state._selectedLayerId = 'arcanix-1';
+        state._selectedLayerRecord = null;
+        rebuild();
+        state.config.name = 'edited';
+        rebuild();
+        window.dispatchEvent(new KeyboardEvent('keydown', { key: 'z', ctrlKey: true, bubbles: true }));
+        await nextTask();
+        const control = (name) =>
+          [...document.querySelectorAll('#gui-container .controller')].find((c) => c.querySelector('.name')?.textContent === name);
+        const select = control(label).querySelector('select');
+        select.selectedIndex = index;
+        select.dispatchEvent(new Event('change'));
+        const circle = state.config.layers[0];
+        return {
+          shown: ['Base Color', 'Sub Color'].map((name) => control(name).querySelector('input').value),
+          held: [circle.baseColor, circle.subColor],
+        };
+      },
+      { text: JSON.stringify(DOCUMENT), label, index },
+    );
+    assert.deepEqual(seen.shown, seen.held, label);
+  }
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
+
+// A press on a control held for the redraw lands on its folder (a held control takes no pointer):
+// it is refused with a note, and the redraw comes at once, so that the next press finds the
+// controls of the new records.
+test('a press on a control held for the redraw brings the redraw forward', async () => {
+  const page = await openEditor({ init: () => localStorage.setItem('lumivex-language', 'en') });
+  const warnings = [];
+  page.on('console', (message) => {
+    if (message.type() === 'warning') warnings.push(message.text());
+  });
+  await page.evaluate(
+    async ({ text }) => {
+      const { state, rebuild } = window.__lumivex;
+      state.config = JSON.parse(text);
+      state._selectedLayerId = 'ring-1';
+      state._selectedLayerRecord = null;
+      rebuild();
+      state.config.name = 'edited';
+      rebuild();
+      window.dispatchEvent(new KeyboardEvent('keydown', { key: 'z', ctrlKey: true, bubbles: true }));
+      await new Promise((done) => setTimeout(done, 0));
+    },
+    { text: JSON.stringify(DOCUMENT) },
+  );
+  for (const title of ['Ring: ring-1', 'Params']) {
+    await page.locator('#gui-container .title', { hasText: new RegExp(`^${title}$`) }).last().click();
+    await page.waitForFunction((text) => {
+      const folders = [...document.querySelectorAll('#gui-container .title')].filter((t) => t.textContent === text);
+      return !folders.at(-1).parentElement.classList.contains('closed') && !document.querySelector('#gui-container .transition');
+    }, title);
+  }
+  const seen = await page.evaluate(() => {
+    const control = (name) =>
+      [...document.querySelectorAll('#gui-container .controller')].find((c) => c.querySelector('.name')?.textContent === name);
+    const slider = control('Arc Start');
+    slider.scrollIntoView({ block: 'center' });
+    const { left, top, width, height } = slider.getBoundingClientRect();
+    const [x, y] = [left + width / 2, top + height / 2];
+    const select = control('Ring Type').querySelector('select');
+    select.selectedIndex = 3;
+    select.dispatchEvent(new Event('change'));
+    const held = control('Arc Start') === slider && slider.classList.contains('disabled');
+    const landsOn = document.elementFromPoint(x, y);
+    landsOn.dispatchEvent(new MouseEvent('click', { bubbles: true, clientX: x, clientY: y }));
+    const heldAfter = document.querySelectorAll('#gui-container .controller.disabled').length;
+    return { held, landsOnHeld: slider.contains(landsOn), redrawn: !slider.isConnected, stillHeld: heldAfter };
+  });
+  assert.deepEqual(seen, { held: true, landsOnHeld: false, redrawn: true, stillHeld: 0 });
+  assert.equal(warnings.length, 1);
   assert.deepEqual(page.errors, []);
   await page.context().close();
 });

@@ -371,6 +371,25 @@ test('in the first frame at the window\'s first size the Japanese texts break on
   await page.close();
 });
 
+test('the library buttons are padded 4px 10px, and in a narrow panel go below the title', async () => {
+  const page = await openLayout();
+  const padding = await page.evaluate(() =>
+    ['library-new-btn', 'library-save-btn'].map((id) => {
+      const style = getComputedStyle(document.getElementById(id));
+      return ['Top', 'Right', 'Bottom', 'Left'].map((side) => style[`padding${side}`]).join(' ');
+    }),
+  );
+  assert.deepEqual(padding, ['4px 10px 4px 10px', '4px 10px 4px 10px']);
+  await page.evaluate(() => (document.getElementById('library-panel').style.width = '180px'));
+  const below = await page.evaluate(
+    () =>
+      document.querySelector('.library-header-buttons').getBoundingClientRect().top -
+      document.getElementById('library-title').getBoundingClientRect().bottom,
+  );
+  assert.equal(Math.round(below), 6);
+  await page.close();
+});
+
 test('the library header keeps its padding, and in a narrow panel its buttons go below the title, 6px apart', async () => {
   const page = await openLayout();
   const header = () =>

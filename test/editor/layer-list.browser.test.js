@@ -155,6 +155,30 @@ test('the eye hides a layer stored without a visibility flag, rebuilds, and show
   await page.context().close();
 });
 
+test('the eye leaves the open folder in place and its Visible box shows the state; a click on the box shows the layer again', async () => {
+  const page = await openEditor({ type: 'custom', name: 'eye', layers: [circle('arcanix-1', [band('ring-c')])] });
+  await rowOf(page, 'ring-c').click();
+  await page.locator('#gui-container .lil-gui .title', { hasText: 'Ring: ring-c' }).click();
+  const box = page
+    .locator('#gui-container .controller')
+    .filter({ has: page.locator('.name', { hasText: /^表示$/ }) })
+    .locator('input[type=checkbox]');
+  await box.evaluate((input) => (input.dataset.drawnBefore = 'yes'));
+  await buttonOf(page, 'ring-c', '👁').click();
+  const hidden = await read(page);
+  assert.equal(hidden.config.layers[0].children[0].visible, false);
+  assert.equal(await box.getAttribute('data-drawn-before'), 'yes', 'the folder was not rebuilt');
+  assert.equal(await box.isChecked(), false);
+
+  await box.click();
+  const shown = await read(page);
+  assert.equal(shown.config.layers[0].children[0].visible, true);
+  assert.equal(shown.undo, hidden.undo + 1);
+  assert.equal(await box.isChecked(), true);
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
+
 test('move, duplicate and delete edit the tree, rebuild and redraw the list', async () => {
   const page = await openEditor();
   const names = async () => (await readList(page)).map((r) => r.name);

@@ -18,6 +18,7 @@ import {
   setLayerPanelDependencies,
   setMainPanelDependencies,
   updateLayersGUI,
+  updateShownValues,
   renderLayerPanel,
   refreshParamsPanel,
 } from '../editor/index.js';
@@ -154,6 +155,7 @@ export function startApp(win = window) {
     state,
     rebuild,
     updateLayersGUI,
+    updateShownValues,
     selectLayerAndRefreshGUI,
     isArcanixLayer,
     getArcanixDisplayName,

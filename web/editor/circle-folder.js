@@ -18,7 +18,17 @@ import {
   entranceVisibility,
   getColorThemeOptions,
 } from './folder-options.js';
-import { addButton, addCheckbox, addColor, addOptions, addSlider, isNonEmptyText, isRecord, ownEntry } from './gui-values.js';
+import {
+  addButton,
+  addCheckbox,
+  addColor,
+  addOptions,
+  addSlider,
+  editsRecord,
+  isNonEmptyText,
+  isRecord,
+  ownEntry,
+} from './gui-values.js';
 
 // Written before the controls are bound, without a rebuild.
 export function fillCircleFields(circle) {
@@ -129,15 +139,20 @@ export function buildCircleFolder(folder, circle, holdingArray, key) {
   buildSettings(folder, circle, key);
 
   const choice = { type: 'Ring' };
-  addOptions(folder, choice, 'type', addLayerKindOptions(true), t('addLayerType'));
-  addButton(folder, t('addLayer'), () => addLayerToContainer(circle, newLayerOfKind(choice.type)));
+  editsRecord(addOptions(folder, choice, 'type', addLayerKindOptions(true), t('addLayerType')), circle);
+  addButton(folder, t('addLayer'), () => addLayerToContainer(circle, newLayerOfKind(choice.type)), circle);
 
   const { state, removeLayerFromArray } = layerFolderContext();
   // Top-level circles are deleted from the layer list.
   if (holdingArray !== state.config?.layers) {
-    addButton(folder, t('deleteLayer'), () => {
-      removeLayerFromArray(holdingArray, circle);
-      rebuildAndRefresh();
-    });
+    addButton(
+      folder,
+      t('deleteLayer'),
+      () => {
+        removeLayerFromArray(holdingArray, circle);
+        rebuildAndRefresh();
+      },
+      circle,
+    );
   }
 }

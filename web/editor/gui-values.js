@@ -44,7 +44,7 @@ export function addOptions(folder, record, field, options, label, onChange) {
   if (!isRecord(record)) return null;
   const control = folder.add(record, field, options);
   if (label !== undefined) control.name(label);
-  if (onChange) control.onChange((value) => duringListChange(() => onChange(value)));
+  if (onChange) control.onChange((value) => duringListChange(() => onChange(value), control));
   return control;
 }
 
@@ -55,6 +55,21 @@ export function addColor(folder, record, field, label) {
   return control;
 }
 
-export function addButton(folder, label, action) {
-  return folder.add({ run: action }, 'run').name(label);
+// A control bound to a record of its own (a button's action, a switch's or a choice's local
+// record) edits another: the document record it was built for.
+const editedRecords = new WeakMap();
+
+export function editsRecord(control, record) {
+  if (control) editedRecords.set(control, record);
+  return control;
+}
+
+// The document record a control edits.
+export function recordOf(control) {
+  return editedRecords.has(control) ? editedRecords.get(control) : control.object;
+}
+
+// `record`: the document record the action edits.
+export function addButton(folder, label, action, record) {
+  return editsRecord(folder.add({ run: action }, 'run').name(label), record);
 }

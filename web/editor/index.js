@@ -32,6 +32,7 @@ export {
   selectLayerAndRefreshGUI,
   refreshParamsPanel,
   updateLayersGUI,
+  updateShownValues,
   findParentArray,
   removeLayerFromArray,
 } from './main-panel.js';

@@ -22,7 +22,7 @@ import {
 } from './style-panels.js';
 import { buildCircleFolder, fillCircleFields, newLayerOfKind } from './circle-folder.js';
 import { addLayerKindOptions, getColorRoleOptions } from './folder-options.js';
-import { addButton, addCheckbox, addColor, addOptions, isNonEmptyText, isRecord, ownEntry } from './gui-values.js';
+import { addButton, addCheckbox, addColor, addOptions, editsRecord, isNonEmptyText, isRecord, ownEntry } from './gui-values.js';
 
 const STYLE_SELECTORS = {
   Ring: buildRingStyleSelector,
@@ -143,23 +143,33 @@ function buildDrawableFolder(folder, layer, holdingArray, key, level) {
   applyFolderOpenState(animationFolder, layerFolderOpenState, `${key}/animation`, false);
   buildAnimationControls(animationFolder, layer.animation);
 
-  addButton(folder, t('deleteLayer'), () => {
-    // The record itself: its holding array may hold others with the same id.
-    layerFolderContext().removeLayerFromArray(holdingArray, layer);
-    rebuildAndRefresh();
-  });
+  addButton(
+    folder,
+    t('deleteLayer'),
+    () => {
+      // The record itself: its holding array may hold others with the same id.
+      layerFolderContext().removeLayerFromArray(holdingArray, layer);
+      rebuildAndRefresh();
+    },
+    layer,
+  );
 
   const canAdd = layer.type === 'Shape' || layer.type === 'Ring';
   if (!canAdd && !hasChildren(layer)) return;
   const children = childrenFolder(folder, key);
   if (canAdd) {
     const choice = { type: 'Effect' };
-    addOptions(children, choice, 'type', addLayerKindOptions(false), t('addLayerType'));
-    addButton(children, t('addLayer'), () => {
-      if (!Array.isArray(layer.children)) layer.children = [];
-      layer.children.push(newLayerOfKind(choice.type));
-      rebuildAndRefresh();
-    });
+    editsRecord(addOptions(children, choice, 'type', addLayerKindOptions(false), t('addLayerType')), layer);
+    addButton(
+      children,
+      t('addLayer'),
+      () => {
+        if (!Array.isArray(layer.children)) layer.children = [];
+        layer.children.push(newLayerOfKind(choice.type));
+        rebuildAndRefresh();
+      },
+      layer,
+    );
   }
   if (hasChildren(layer)) buildChildFolders(children, layer, key, level);
 }

@@ -3,10 +3,10 @@
 import { findSelectedLayer } from '../model/index.js';
 import { setPhraseText } from './phrase-breaks.js';
 
-// {t, state, rebuild, updateLayersGUI, selectLayerAndRefreshGUI, isArcanixLayer,
-//  getArcanixDisplayName, normalizeConfigArcanixs, createBlankConfig, moveLayerUp,
-//  moveLayerDown, duplicateLayerInArray, removeLayerFromArray, saveConfigToStorage,
-//  pushHistory}; members are read whenever a function runs.
+// {t, state, rebuild, updateLayersGUI, updateShownValues, selectLayerAndRefreshGUI,
+//  isArcanixLayer, getArcanixDisplayName, normalizeConfigArcanixs, createBlankConfig,
+//  moveLayerUp, moveLayerDown, duplicateLayerInArray, removeLayerFromArray,
+//  saveConfigToStorage, pushHistory}; members are read whenever a function runs.
 let layerPanelDependencies = null;
 
 // Layer id -> true while that entry's children are folded. Lives for the page's life. No
@@ -87,9 +87,11 @@ function refreshAfterTreeEdit() {
   updateLayersGUI?.();
 }
 
+// The parameter folder is not rebuilt, but its controls of this layer show the new value.
 function toggleVisibility(layer) {
   layer.visible = layer.visible === false;
   deps().rebuild?.();
+  deps().updateShownValues?.(layer);
   renderLayerPanel();
 }
 

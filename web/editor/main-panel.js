@@ -4,7 +4,7 @@
 // on the stored folder states.
 import GUI from 'lil-gui';
 import { findHoldingArray, findSelectedLayer, removeLayerById, walkLayers } from '../model/index.js';
-import { isRecord } from './gui-values.js';
+import { isRecord, recordOf } from './gui-values.js';
 import { updateSelectionHighlight } from '../viewer/index.js';
 import { t } from './text-lookup.js';
 import { renderLayerPanel } from './layer-list.js';
@@ -12,7 +12,7 @@ import { setPhraseText } from './phrase-breaks.js';
 import { buildLayerFolder } from './layer-folder.js';
 import { layerFolderOpenState, captureFolderOpenState, pruneFolderOpenState } from './folder-state.js';
 import { withSteadyFolders } from './folder-opening.js';
-import { refreshOutsideListChange } from './list-change.js';
+import { bringRefreshForward, isListInChange, isRefreshWaiting, refreshOutsideListChange } from './list-change.js';
 
 // {state, viewer, clearStaleSelection, keepFillIns}: the application state, the viewer record
 // (orbit controls, canvas, highlight), the core's stale-selection check and the history's
@@ -65,6 +65,8 @@ export function initGUI() {
 
   paramsFolder = mainGui.addFolder(t('params'));
   paramsFolder.close();
+  // Before a button's own handler: a press that comes before the redraw finds its record there.
+  paramsFolder.domElement.addEventListener('click', pressBeforeRedraw, true);
 
   const actions = mainGui.addFolder(t('layerActions'));
   if (typeof state.addArcanix === 'function') actions.add(state, 'addArcanix').name(t('addArcanix'));
@@ -128,15 +130,22 @@ export function refreshParamsPanel() {
   keepFillIns(() => buildLayerFolder(layer, paramsFolder, findHoldingArray(layers, layer), 'layers'));
 }
 
+// A record edited from outside the panel (the layer list's eye): its controls show its values
+// again, and the folders stay as they are.
+export function updateShownValues(record) {
+  if (!paramsFolder) return;
+  for (const control of paramsFolder.controllersRecursive()) {
+    if (control.object === record) control.updateDisplay();
+  }
+}
+
 // It destroys the option lists of the panel, so never inside a list's own change event.
 export function updateLayersGUI() {
   refreshOutsideListChange(redrawLayersGUI, holdReplacedControls);
 }
 
-// Until the waiting redraw, a control whose record a pick replaced (a style's params, a preset's
-// children) would edit a record no longer in the document: it takes no input meanwhile.
-function holdReplacedControls() {
-  if (!paramsFolder) return;
+// Every object the document holds, at any depth.
+function recordsInDocument() {
   const live = new Set();
   const pending = [deps().state.config];
   while (pending.length > 0) {
@@ -145,10 +154,67 @@ function holdReplacedControls() {
     live.add(value);
     pending.push(...Object.values(value));
   }
-  // Lists stay as they are: the one picked is still in WebKitGTK's hands.
+  return live;
+}
+
+function isButton(control) {
+  return control.$button !== undefined;
+}
+
+// Until the waiting redraw, a control whose record a pick replaced (a style's params, a preset's
+// children) would edit a record no longer in the document: it takes no input meanwhile. Its
+// buttons stay pressable: a press redraws at once and goes to the button in its place. A control
+// of a record still there shows what the pick wrote into it (a theme's colours). The list being
+// picked stays as it is: it is still in WebKitGTK's hands.
+function holdReplacedControls() {
+  if (!paramsFolder) return;
+  const live = recordsInDocument();
   for (const control of paramsFolder.controllersRecursive()) {
-    if (!live.has(control.object) && !control.$select) control.disable();
+    if (isListInChange(control)) continue;
+    if (live.has(recordOf(control))) {
+      // A value of another kind than the control was built for waits for the redraw.
+      if (typeof control.getValue() === typeof control.initialValue) control.updateDisplay();
+    } else if (!isButton(control)) {
+      control.disable();
+    }
   }
+}
+
+// The buttons of the parameter folder with this label, in the order they are drawn.
+function buttonsNamed(name) {
+  return paramsFolder
+    .controllersRecursive()
+    .filter((control) => isButton(control) && control._name === name)
+    .sort((a, b) => (a.domElement.compareDocumentPosition(b.domElement) & Node.DOCUMENT_POSITION_FOLLOWING ? -1 : 1));
+}
+
+// A press before the redraw. A button whose record is in the document acts on it at once. One
+// whose record a pick replaced has the redraw come now, and the press goes to the button drawn in
+// its place (the same label, the same count of its like before it), which edits the record that
+// replaced it. A press that fell through a control held for the redraw brings the redraw forward.
+function pressBeforeRedraw(event) {
+  if (!isRefreshWaiting(redrawLayersGUI)) return;
+  const target = event.target;
+  const button = paramsFolder.controllersRecursive().find((c) => isButton(c) && c.$button.contains(target));
+  if (!button) {
+    // Not on a control or a folder's title: through a held control, which takes no pointer.
+    if (!target.closest?.('.controller, .title') && bringRefreshForward(redrawLayersGUI)) {
+      console.warn('[Panel] a press before the redraw reached no control; the panel is redrawn now');
+    }
+    return;
+  }
+  if (recordsInDocument().has(recordOf(button))) return;
+  event.stopImmediatePropagation();
+  event.preventDefault();
+  const name = button._name;
+  const place = buttonsNamed(name).indexOf(button);
+  if (!bringRefreshForward(redrawLayersGUI)) {
+    console.warn(`[Panel] "${name}" was pressed inside a list's change and is refused`);
+    return;
+  }
+  const counterpart = buttonsNamed(name)[place];
+  if (counterpart) counterpart.$button.click();
+  else console.warn(`[Panel] "${name}" was pressed for a layer that is gone`);
 }
 
 function redrawLayersGUI() {

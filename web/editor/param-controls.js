@@ -4,7 +4,7 @@ import { normalizeAnimation } from '../model/index.js';
 import { applyFolderOpenState } from './folder-state.js';
 import { paramPanel, rebuildAndRefresh, rebuildOnly } from './param-dependencies.js';
 import { genericRange } from './param-ranges.js';
-import { addButton, addCheckbox, addOptions, addSlider, isFiniteNumber, isRecord } from './gui-values.js';
+import { addButton, addCheckbox, addOptions, addSlider, editsRecord, isFiniteNumber, isRecord } from './gui-values.js';
 
 const TWO_PI = Math.PI * 2;
 
@@ -81,10 +81,15 @@ function buildSpeedCurveControls(folder, animation) {
   const { t } = paramPanel();
   const curve = animation.speedCurve;
   if (!isRecord(curve)) {
-    addButton(folder, t('addSpeedCurve'), () => {
-      animation.speedCurve = { type: 'sine', amplitude: 1, frequency: 1, phase: 0, offset: 1 };
-      rebuildAndRefresh();
-    });
+    addButton(
+      folder,
+      t('addSpeedCurve'),
+      () => {
+        animation.speedCurve = { type: 'sine', amplitude: 1, frequency: 1, phase: 0, offset: 1 };
+        rebuildAndRefresh();
+      },
+      animation,
+    );
     return;
   }
   // No key: the curve's folder opens at every build.
@@ -96,10 +101,15 @@ function buildSpeedCurveControls(folder, animation) {
     if (curve[field] === undefined) continue;
     addSlider(curveFolder, curve, field, min, max, undefined, t(key))?.onChange(rebuildOnly);
   }
-  addButton(curveFolder, t('removeSpeedCurve'), () => {
-    delete animation.speedCurve;
-    rebuildAndRefresh();
-  });
+  addButton(
+    curveFolder,
+    t('removeSpeedCurve'),
+    () => {
+      delete animation.speedCurve;
+      rebuildAndRefresh();
+    },
+    animation,
+  );
 }
 
 function identityTransform() {
@@ -121,7 +131,7 @@ export function buildTransformControls(layerFolder, layer, key) {
   const folder = layerFolder.addFolder(t('layerTransform'));
   applyFolderOpenState(folder, layerFolderOpenState, `${key}/transform`, false);
   const toggle = { enabled: isRecord(layer.transform) };
-  folder
+  const toggleControl = folder
     .add(toggle, 'enabled')
     .name(t('transformEnabled'))
     .onChange((on) => {
@@ -129,6 +139,7 @@ export function buildTransformControls(layerFolder, layer, key) {
       else delete layer.transform;
       rebuildAndRefresh();
     });
+  editsRecord(toggleControl, layer);
   if (!toggle.enabled) return;
   const transform = layer.transform;
   const identity = identityTransform();
@@ -147,7 +158,7 @@ export function buildRepeatControls(layerFolder, layer, key) {
   const { t, layerFolderOpenState } = paramPanel();
   // The assembler repeats only for a count that is a finite number above 1 ("4" as text is none).
   const toggle = { enabled: isRecord(layer.repeat) && isFiniteNumber(layer.repeat.count) && layer.repeat.count > 1 };
-  layerFolder
+  const toggleControl = layerFolder
     .add(toggle, 'enabled')
     .name(t('repeat'))
     .onChange((on) => {
@@ -155,6 +166,7 @@ export function buildRepeatControls(layerFolder, layer, key) {
       else delete layer.repeat;
       rebuildAndRefresh();
     });
+  editsRecord(toggleControl, layer);
   if (!toggle.enabled) return;
   const repeat = layer.repeat;
   const folder = layerFolder.addFolder(t('repeat'));
