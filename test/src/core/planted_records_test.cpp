@@ -39,16 +39,16 @@ std::string read_text(const std::string& path, const SaveRecords& records) {
                 {{"path", path}},
                 [&](json v) { answer = v.get<std::string>(); },
                 [&](std::string e) { answer = "(" + e + ")"; }};
-  ChunkedSaves saves;
-  handle_native_command(c, saves, records);
+  FileCommandState saves = file_commands(records);
+  handle_native_command(c, saves);
   return answer.value_or("(no answer)");
 }
 
 void save_text(const std::string& path, const std::string& content, const SaveRecords& records) {
   CommandCall c{
       "save_text_file", {{"path", path}, {"content", content}}, [](json) {}, [](std::string) {}};
-  ChunkedSaves saves;
-  handle_native_command(c, saves, records);
+  FileCommandState saves = file_commands(records);
+  handle_native_command(c, saves);
 }
 
 // Runs `body` in a child as `uid`; "skipped" where this process cannot become another user.
@@ -161,7 +161,7 @@ TEST(PlantedRecords, ARecordPlantedByAnotherUserNeverWritesIntoTheFile) {
         const std::optional<FileIdentity> id = identity_of(fd);
         ::close(fd);
         if (!id) return std::string("no identity");
-        record = records.folder + "/" + kept_record_name(*id);
+        record = records.folder + "/" + kept_record_name(id->key);
         const int scratch = ::memfd_create("record", MFD_CLOEXEC);
         if (scratch < 0) return std::string("no scratch file");
         write_kept_record(scratch, *id, figure, from_memory(as_bytes(old)),
