@@ -23,6 +23,7 @@
 #include "core/file_save.h"
 #include "core/kept_copy.h"
 #include "core/native_commands.h"
+#include "record_commands.h"
 #include "temp_dir.h"
 
 namespace lumivex {
@@ -123,24 +124,6 @@ std::string record_of(const Files& files) {
 // Temporary files and records of ours, beside the file and in the record folder.
 std::size_t leftovers(const Files& files) {
   return ours_in(files.folder).size() + ours_in(files.records.folder).size();
-}
-
-void save_text(const std::string& path, const std::string& content, const SaveRecords& records) {
-  CommandCall c{
-      "save_text_file", {{"path", path}, {"content", content}}, [](json) {}, [](std::string) {}};
-  FileCommandState saves = file_commands(records);
-  handle_native_command(c, saves);
-}
-
-std::string read_text(const std::string& path, const SaveRecords& records) {
-  std::optional<std::string> answer;
-  CommandCall c{"read_text_file",
-                {{"path", path}},
-                [&](json v) { answer = v.is_string() ? v.get<std::string>() : "(not text)"; },
-                [&](std::string e) { answer = "(" + e + ")"; }};
-  FileCommandState saves = file_commands(records);
-  handle_native_command(c, saves);
-  return answer.value_or("(no answer)");
 }
 
 // What a file holds, in words.

@@ -21,6 +21,7 @@
 #include "core/file_save.h"
 #include "core/kept_copy.h"
 #include "core/native_commands.h"
+#include "record_commands.h"
 #include "temp_dir.h"
 
 namespace lumivex {
@@ -29,8 +30,6 @@ namespace {
 using nlohmann::json;
 namespace fs = std::filesystem;
 
-constexpr uid_t kVictim = 12345;
-constexpr uid_t kAttacker = 23456;
 // A kill part-way through the write leaves this many new bytes, then the old ones.
 constexpr std::size_t kTornAt = 2500;
 
@@ -55,17 +54,6 @@ void killed_save(const std::string& path, const std::string& fresh, const SaveRe
   }
   int status = 0;
   ::waitpid(child, &status, 0);
-}
-
-std::string read_text(const std::string& path, const SaveRecords& records) {
-  std::optional<std::string> answer;
-  CommandCall c{"read_text_file",
-                {{"path", path}},
-                [&](json v) { answer = v.get<std::string>(); },
-                [&](std::string e) { answer = "(" + e + ")"; }};
-  FileCommandState state = file_commands(records);
-  handle_native_command(c, state);
-  return answer.value_or("(no answer)");
 }
 
 std::string text(std::size_t size, std::string_view letters) {
@@ -179,17 +167,6 @@ TEST(RecordIdentity, AKilledSaveOnADiskAttachedAgainAsAnotherDeviceIsPutRight) {
   EXPECT_EQ(
       got.str(),
       "read through the other name answers new, read through its own new, the file holds new");
-}
-
-// Runs `body` in a child as `uid`; "skipped" where this process cannot become another user.
-std::optional<std::string> as_user(uid_t uid, const std::function<std::string()>& body) {
-  return answer_of_child([&]() -> std::string {
-    if (::setgroups(0, nullptr) != 0 || ::setresgid(uid, uid, uid) != 0 ||
-        ::setresuid(uid, uid, uid) != 0) {
-      return "skipped";
-    }
-    return body();
-  });
 }
 
 ino_t inode_of(const std::string& path) {
