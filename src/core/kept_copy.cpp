@@ -178,7 +178,8 @@ void prune_records(int dir, const LockCalls& locks) {
     const Fd record = take_record(dir, name, locks, kept);
     if (!record.valid()) continue;
     const std::optional<RecordHead> head = read_head(record.get(), kept.st_size);
-    if (head && open_to_settle(head->path, head->id).found == FileToSettle::file) continue;
+    // Looked at, not opened: a file that only took the inode is told apart when it is settled.
+    if (head && key_of_regular_file(head->path) == head->id.key) continue;
     not_found.emplace_back(kept.st_mtime, name);
   }
   std::sort(not_found.begin(), not_found.end(), std::greater<>());
