@@ -28,9 +28,7 @@
 namespace lumivex {
 namespace {
 
-using nlohmann::json;
 namespace fs = std::filesystem;
-
 
 std::span<const std::uint8_t> as_bytes(const std::string& text) {
   return std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
