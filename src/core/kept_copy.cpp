@@ -82,8 +82,8 @@ Fd take_record(int dir, const std::string& name, const LockCalls& locks, struct 
 struct FileToSettle {
   enum Found { file, gone, elsewhere } found = elsewhere;
   Fd fd{-1};
-  // Why the file may be looked at but not written: the errno that refused opening it for
-  // writing, or that its file system cannot tell it from a later file on its inode.
+  // Why the file may be looked at but not written: the system's message that refused opening it
+  // for writing, or why it may be another file than the one the save was writing.
   std::optional<std::string> read_only;
 };
 
