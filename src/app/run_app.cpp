@@ -13,7 +13,7 @@
 #include <utility>
 
 #include "core/embedded_page_assets.h"
-#include "core/file_save.h"
+#include "core/kept_copy.h"
 #include "core/native_commands.h"
 #include "gtk/window_service.h"
 
@@ -91,9 +91,9 @@ void run_app_with(AppParts parts) {
   };
   builder.services.push_back(gtk::dialog_service(std::move(parts.dialogs)));
   builder.services.push_back(gtk::fs_service());
-  builder.command_handler = [saves = std::make_shared<ChunkedSaves>()](CommandCall& call,
-                                                                       const AppContext& context) {
-    return handle_native_command(call, *saves, context.saveRecords);
+  auto files = std::make_shared<FileCommandState>();
+  builder.command_handler = [files](CommandCall& call) {
+    return handle_native_command(call, *files);
   };
   builder.setup = [] { return ok_status(); };
   builder.page_loaded = std::move(parts.page_loaded);
@@ -101,7 +101,9 @@ void run_app_with(AppParts parts) {
   Result<AppContext> context =
       build_context_on_startup_thread(std::move(parts.build_context), embedded_page_assets());
   if (!context) fatal(context.error());
-  settle_kept_saves(context.value().saveRecords);
+  files->records = user_save_records(context.value().config.applicationName);
+  // Only the copy that holds the storage settles: one refused for another's would race it.
+  builder.storage_held = [files] { settle_kept_saves(files->records); };
 
   Result<int> run = gtk::run_application(std::move(builder), context.value());
   if (!run) fatal("error while running the application: " + run.error());

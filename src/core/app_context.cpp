@@ -22,7 +22,6 @@ Result<AppContext> build_app_context(PageAssetTable assets) {
   context.permissions = resolve_capability(generated_capability());
   context.windowIcon = generated_window_icon();
   context.assets = std::move(assets);
-  context.saveRecords = user_save_records(context.config.applicationName);
   return context;
 }
 

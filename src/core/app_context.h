@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/app_config.h"
-#include "core/kept_copy.h"
 #include "core/page_assets.h"
 #include "core/permissions.h"
 #include "core/result.h"
@@ -15,8 +14,6 @@ struct AppContext {
   WindowIcon windowIcon;
   PermissionData permissions;
   PageAssetTable assets;
-  // The user's own folder where in-place saves keep their records.
-  SaveRecords saveRecords;
 };
 
 // Builds the context around the embedded page assets. Fails only if a fixed text of the

@@ -1,5 +1,6 @@
 #include "core/file_ops.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -176,6 +177,26 @@ bool is_valid_utf8(std::string_view bytes) {
     }
   }
   return true;
+}
+
+std::string folder_of(const std::string& path) {
+  std::string folder = std::filesystem::path(path).parent_path().string();
+  return folder.empty() ? "." : folder;
+}
+
+std::vector<std::string> names_in_folder(int dir) {
+  std::vector<std::string> names;
+  Fd listing(::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!listing.valid()) return names;
+  DIR* folder = ::fdopendir(listing.get());
+  if (folder == nullptr) return names;
+  listing.release();
+  while (const dirent* entry = ::readdir(folder)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  ::closedir(folder);
+  return names;
 }
 
 }  // namespace lumivex

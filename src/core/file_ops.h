@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "core/result.h"
 
@@ -75,5 +76,12 @@ Result<std::string> read_text_from_path(const std::string& path);
 
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
 bool is_valid_utf8(std::string_view bytes);
+
+// The folder a path names its file in: "." for a bare name.
+std::string folder_of(const std::string& path);
+
+// The names in the open folder `dir` but "." and "..", read through a descriptor of its own so
+// that `dir` stays as it was; none where it cannot be listed.
+std::vector<std::string> names_in_folder(int dir);
 
 }  // namespace lumivex

@@ -1,9 +1,6 @@
 #include "core/file_save.h"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -11,8 +8,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
-#include <functional>
-#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -26,19 +21,9 @@
 namespace lumivex {
 namespace {
 
-constexpr std::string_view kTempPrefix = ".lumivex-nivo-save-";
-constexpr std::string_view kTempSuffix = ".tmp";
-constexpr std::size_t kTempRandom = 6;
-constexpr std::string_view kTempLetters =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 constexpr const char* kAccessList = "system.posix_acl_access";
 
 InPlaceStepWatch step_watch = nullptr;
-FileLockCall lock_call = nullptr;
-
-int lock(int fd, int operation) {
-  return lock_call != nullptr ? lock_call(fd, operation) : ::flock(fd, operation);
-}
 
 void reached(InPlaceStep step, int fd) {
   if (step_watch != nullptr) step_watch(step, fd);
@@ -46,26 +31,8 @@ void reached(InPlaceStep step, int fd) {
 
 Error failure(int errno_value) { return Error{"write failed: " + os_message(errno_value)}; }
 
-std::string folder_of(const std::string& path) {
-  std::string folder = std::filesystem::path(path).parent_path().string();
-  return folder.empty() ? "." : folder;
-}
-
 std::string name_in_folder(const std::string& path) {
   return std::filesystem::path(path).filename().string();
-}
-
-std::string temp_name() {
-  unsigned char random[kTempRandom] = {};
-  if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
-    for (std::size_t i = 0; i < kTempRandom; ++i) {
-      random[i] = static_cast<unsigned char>(::rand());  // NOLINT: any spread will do here
-    }
-  }
-  std::string name(kTempPrefix);
-  for (unsigned char r : random) name += kTempLetters[r % kTempLetters.size()];
-  name += kTempSuffix;
-  return name;
 }
 
 bool refuses_new_files(int errno_value) {
@@ -79,36 +46,6 @@ Fd open_folder(const std::string& path) {
     dir = Fd(::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   }
   return dir;
-}
-
-bool takes_no_locks(int errno_value) { return errno_value == ENOLCK || errno_value == EOPNOTSUPP; }
-
-// A new temporary file of ours in the folder, locked, its name in `name`; invalid with `error`.
-// On a file system that takes no locks it is made unlocked, with `error` ENOLCK: no tidying can
-// take the lock to remove it there either.
-Fd create_temp(int dir, mode_t mode, std::string& name, int& error) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    name = temp_name();
-    Fd fd(::openat(dir, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
-    if (!fd.valid()) {
-      if (errno == EEXIST) continue;
-      error = errno;
-      return fd;
-    }
-    struct stat made {};
-    const bool locked = lock(fd.get(), LOCK_EX) == 0;
-    if ((!locked && !takes_no_locks(errno)) || ::fstat(fd.get(), &made) != 0) {
-      error = errno;
-      ::unlinkat(dir, name.c_str(), 0);
-      return Fd(-1);
-    }
-    if (!locked) error = ENOLCK;
-    // Taken for a stale one between its creation and its lock: the name is gone.
-    if (made.st_nlink == 0) continue;
-    return fd;
-  }
-  error = EEXIST;
-  return Fd(-1);
 }
 
 // Claims the room for `size` bytes without changing the file, so that writing them later cannot
@@ -132,62 +69,6 @@ int rewrite(int fd, const ByteSource& source) {
   reached(InPlaceStep::cut, fd);
   if (::fsync(fd) != 0) return errno;
   reached(InPlaceStep::synced, fd);
-  return 0;
-}
-
-// The record of a file about to be written in place, made in the record folder and on disk
-// before the file is touched; removed once the new bytes are.
-struct KeptCopy {
-  int dir = -1;
-  std::string name;
-  Fd fd{-1};  // locked: no other save takes it for one a killed save left
-  ByteSource old_bytes;
-
-  void drop() {
-    reached(InPlaceStep::dropping, -1);
-    ::unlinkat(dir, name.c_str(), 0);
-    ::fsync(dir);
-    fd = Fd(-1);
-  }
-};
-
-// Where a record cannot be made for want of room or of the right to write, the file is written
-// without one.
-bool no_room_for_record(int errno_value) {
-  return refuses_new_files(errno_value) || errno_value == ENOSPC || errno_value == EDQUOT ||
-         takes_no_locks(errno_value);
-}
-
-// 0 with the record of the file at `path` made in the record folder `dir`, or the errno of the
-// step that failed (the record then is gone).
-int keep_record(int dir, const std::string& path, int file, off_t size, const ByteSource& fresh,
-                KeptCopy& kept) {
-  const std::optional<FileIdentity> id = identity_of(file);
-  if (!id) return errno;
-  std::string temp;
-  int error = 0;
-  // Only its owner may read it: the old bytes may be another user's.
-  Fd copy = create_temp(dir, 0600, temp, error);
-  if (!copy.valid()) return error;
-  // A record no one can lock is never taken for settling either: none is kept.
-  if (error != 0) {
-    ::unlinkat(dir, temp.c_str(), 0);
-    return error;
-  }
-  error = write_kept_record(copy.get(), *id, path, from_file(file, size), fresh);
-  if (error == 0 && ::fsync(copy.get()) != 0) error = errno;
-  const std::string name = kept_record_name(*id);
-  if (error == 0 && ::renameat(dir, temp.c_str(), dir, name.c_str()) != 0) error = errno;
-  if (error != 0) {
-    ::unlinkat(dir, temp.c_str(), 0);
-    return error;
-  }
-  ::fsync(dir);
-  kept.dir = dir;
-  kept.name = name;
-  kept.old_bytes = old_bytes_in_record(copy.get(), path, size);
-  kept.fd = std::move(copy);
-  reached(InPlaceStep::kept, file);
   return 0;
 }
 
@@ -216,69 +97,25 @@ Status overwrite(const std::string& path, const ByteSource& source, const SaveRe
   struct stat old {};
   if (::fstat(fd, &old) != 0) return failure(errno);
   if (int err = reserve(fd, source.size); err != 0) return failure(err);
-  Fd dir(-1);
-  std::optional<KeptCopy> kept;
-  if (readable) dir = open_record_folder(records, true);
-  if (dir.valid()) {
-    KeptCopy copy;
-    const int err = keep_record(dir.get(), absolute_path(path), fd, old.st_size, source, copy);
-    if (err != 0 && !no_room_for_record(err)) return failure(err);
-    if (err == 0) kept = std::move(copy);
+  std::optional<KeptRecord> kept;
+  if (readable) {
+    if (int err = keep_record(records, absolute_path(path), fd, old.st_size, source, kept);
+        err != 0) {
+      return failure(err);
+    }
+    if (kept) reached(InPlaceStep::kept, fd);
   }
+  auto drop = [&kept] {
+    reached(InPlaceStep::dropping, -1);
+    kept->drop();
+  };
   if (int err = rewrite(fd, source); err != 0) {
-    if (kept && rewrite(fd, kept->old_bytes) == 0) kept->drop();
+    if (kept && rewrite(fd, kept->old_bytes) == 0) drop();
     return failure(err);
   }
-  if (kept) kept->drop();
+  if (kept) drop();
   if (opened.value().close() != 0) return failure(errno);
   return ok_status();
-}
-
-struct DirClose {
-  void operator()(DIR* dir) const { ::closedir(dir); }
-};
-
-// Removes the temporary files of ours whose save is over (no process holds their lock). A lock is
-// taken while a file is removed, so a save that is just creating it sees it gone and makes another.
-void tidy_folder(int folder) {
-  Fd listing(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!listing.valid()) return;
-  const int dir_fd = listing.get();
-  std::unique_ptr<DIR, DirClose> dir(::fdopendir(dir_fd));
-  if (!dir) return;
-  listing.release();
-  while (const dirent* entry = ::readdir(dir.get())) {
-    if (!is_save_temp_name(entry->d_name)) continue;
-    Fd file(::openat(dir_fd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (!file.valid()) continue;
-    struct stat opened {};
-    struct stat named {};
-    if (::fstat(file.get(), &opened) != 0 || !S_ISREG(opened.st_mode) ||
-        opened.st_uid != ::geteuid()) {
-      continue;
-    }
-    if (lock(file.get(), LOCK_EX | LOCK_NB) != 0) continue;  // a save under way
-    if (::fstatat(dir_fd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-        named.st_dev == opened.st_dev && named.st_ino == opened.st_ino) {
-      ::unlinkat(dir_fd, entry->d_name, 0);
-    }
-  }
-}
-
-// Settles the records whose saved path is one `concerns` names, each over the file that path
-// names now; a record whose file has gone elsewhere stays for a read through its new name.
-// Records of saves killed while writing them are removed with the other stale files.
-void settle_records(const SaveRecords& records,
-                    const std::function<bool(const std::string&)>& concerns) {
-  Fd dir = open_record_folder(records, false);
-  if (!dir.valid()) return;
-  tidy_folder(dir.get());
-  for_each_record(dir.get(), [&](const std::string& name) {
-    settle_kept_record(dir.get(), name, [&](const RecordHead& head) {
-      return concerns(head.path) ? open_to_settle(head.path, head.id) : FileToSettle{};
-    });
-  });
-  drop_stale_records(dir.get());
 }
 
 // The file a path names once its symbolic links are followed; for a dangling link, the name it
@@ -379,40 +216,7 @@ bool copy_access_list(const std::string& path, int fd) {
 
 }  // namespace
 
-bool is_save_temp_name(std::string_view name) {
-  if (name.size() != kTempPrefix.size() + kTempRandom + kTempSuffix.size()) return false;
-  if (!name.starts_with(kTempPrefix) || !name.ends_with(kTempSuffix)) return false;
-  for (char c : name.substr(kTempPrefix.size(), kTempRandom)) {
-    if (kTempLetters.find(c) == std::string_view::npos) return false;
-  }
-  return true;
-}
-
-bool is_kept_copy_name(std::string_view name) { return identity_in_record_name(name).has_value(); }
-
 void watch_in_place_steps(InPlaceStepWatch watch) { step_watch = watch; }
-
-void use_file_lock_call(FileLockCall call) { lock_call = call; }
-
-Status settle_killed_save_of(const std::string& path, const SaveRecords& records) {
-  const std::optional<FileIdentity> id = identity_of_regular_file(path);
-  if (!id) return ok_status();
-  Fd dir = open_record_folder(records, false);
-  const std::string name = kept_record_name(*id);
-  if (!dir.valid() || ::faccessat(dir.get(), name.c_str(), F_OK, AT_SYMLINK_NOFOLLOW) != 0) {
-    return ok_status();
-  }
-  const Settled settled = settle_kept_record(
-      dir.get(), name, [&](const RecordHead& head) { return open_to_settle(path, head.id); });
-  if (settled == 0) return ok_status();
-  return Error{"read failed: " + page_text_of_path(path) +
-               " is incomplete, a save into it was stopped part-way and it cannot be finished: " +
-               os_message(settled)};
-}
-
-void settle_kept_saves(const SaveRecords& records) {
-  settle_records(records, [](const std::string&) { return true; });
-}
 
 FileSave::FileSave(FileSave&& other) noexcept { *this = std::move(other); }
 
@@ -447,12 +251,13 @@ Result<FileSave> FileSave::begin(const std::string& path, const SaveRecords& rec
   Result<Target> target = look_at(path);
   if (!target) return Error{target.error()};
   save.folder_ = folder_of(target.value().real);
-  settle_killed_save_of(target.value().real, records);
-  const std::string folder = absolute_path(save.folder_);
-  settle_records(records, [&](const std::string& saved) { return folder_of(saved) == folder; });
+  // What it answers is for a read: this save writes the whole file anew, so a torn file that
+  // cannot be finished is replaced all the same, or refused by the save's own steps.
+  static_cast<void>(settle_killed_save_of(target.value().real, records));
+  settle_saves_in_folder(records, absolute_path(save.folder_));
   Fd dir = open_folder(save.folder_);
   const int opened = errno;
-  if (dir.valid()) tidy_folder(dir.get());
+  if (dir.valid()) tidy_folder(dir.get(), records.locks);
   if (target.value().way == Way::in_place) return save;
   if (!dir.valid()) {
     if (refuses_new_files(opened)) return save;
@@ -461,7 +266,7 @@ Result<FileSave> FileSave::begin(const std::string& path, const SaveRecords& rec
 
   // Created with 0666 so the umask (and a default ACL) shapes a new file's mode.
   int error = 0;
-  Fd fd = create_temp(dir.get(), 0666, save.temp_, error);
+  Fd fd = create_temp(dir.get(), 0666, records.locks, save.temp_, error);
   if (!fd.valid()) {
     save.temp_.clear();
     if (refuses_new_files(error)) return save;

@@ -9,27 +9,9 @@
 #include "core/file_ops.h"
 #include "core/kept_copy.h"
 #include "core/result.h"
+#include "core/temp_files.h"
 
 namespace lumivex {
-
-// Temporary files of a save are named ".lumivex-nivo-save-XXXXXX.tmp" in the target's folder:
-// short whatever the target's name, and recognisable when a killed save leaves one behind.
-bool is_save_temp_name(std::string_view name);
-
-// The record of a file written in place, kept in the record folder while it is written (see
-// kept_copy.h). A save killed meanwhile leaves one, and the next read of that file through any of
-// its names, save of it, or save into the folder it was saved in puts right what the save left.
-bool is_kept_copy_name(std::string_view name);
-
-// Puts right what a killed in-place save left in the file at `path` before it is read, found by
-// the file's identity whatever name it is reached by. Nothing is opened unless `path` names a
-// regular file. A torn file that cannot be finished, because it may not be written or the write
-// fails, is not to be read as if whole: "read failed: {path} is incomplete, …".
-Status settle_killed_save_of(const std::string& path, const SaveRecords& records);
-
-// At a start: puts right the files of the records whose saved path still names them, and drops
-// the stale records.
-void settle_kept_saves(const SaveRecords& records);
 
 // The steps of an in-place write, in order: the record kept, the write begun, every byte written,
 // the file cut to length, the file on disk, the record about to be removed.
@@ -39,11 +21,6 @@ enum class InPlaceStep { kept, writing, written, cut, synced, dropping };
 // `dropping`). Nothing is called when none is set.
 using InPlaceStepWatch = void (*)(InPlaceStep step, int fd);
 void watch_in_place_steps(InPlaceStepWatch watch);
-
-// For tests of a file system that takes no locks: the call that locks a save's own files, flock
-// where none is set.
-using FileLockCall = int (*)(int fd, int operation);
-void use_file_lock_call(FileLockCall call);
 
 // One whole-file save under way. The bytes go to a temporary file beside the target that
 // replaces it only when the save is finished, so the old file stays whole until then, with the
@@ -69,7 +46,8 @@ class FileSave {
 
   // The parent-folder step, the removal of stale temporary files of ours in the folder, the
   // settling of the records of the target and of the files saved in its folder, then the
-  // temporary file. Errors: "mkdir failed: {}", "write failed: {}".
+  // temporary file. Errors: "mkdir failed: {}", "write failed: {}". The locks of `records` take
+  // the save's temporary file too.
   static Result<FileSave> begin(const std::string& path, const SaveRecords& records);
 
   bool in_place() const { return temp_.empty(); }

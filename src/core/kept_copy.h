@@ -1,51 +1,37 @@
 #pragma once
 
+// The records of in-place saves, in one place: where they live, their format, how a save makes
+// one, and how the file of a killed save is found, put right, and its record pruned.
+
 #include <sys/types.h>
 
-#include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/byte_source.h"
+#include "core/file_identity.h"
+#include "core/file_locks.h"
 #include "core/file_ops.h"
+#include "core/result.h"
 
 namespace lumivex {
 
 // Where in-place saves keep their records: a folder of the user's own, never the file's folder,
 // so that no one else can place a record where the editor would take it for one of its saves.
-// Empty: no records are kept.
+// Empty: no records are kept. `locks` take the records, as the saves' temporary files.
 struct SaveRecords {
   std::string folder;
+  LockCalls locks = system_lock_calls();
 };
 
 // `{user data folder}/{application}/kept-saves`.
 SaveRecords user_save_records(const std::string& application);
 
-// The record folder, made (mode 0700) when `create` says so and it is missing. Invalid where it
-// cannot be had, or where it is not one only this user can reach: another owner, a mode that
-// lets others in, or no folder at all.
-Fd open_record_folder(const SaveRecords& records, bool create);
-
-// Which file a record belongs to: its device, inode and birth time, which tells a file apart
-// from a later one given the same inode number.
-struct FileIdentity {
-  std::uint64_t device = 0;
-  std::uint64_t inode = 0;
-  std::uint64_t birth = 0;  // nanoseconds; 0 where the file system keeps none
-  bool operator==(const FileIdentity&) const = default;
-};
-
-std::optional<FileIdentity> identity_of(int fd);
-
-// The identity of the regular file `path` names, links followed, looked at without opening it;
-// nothing for anything else (missing, a folder, a FIFO, a device).
-std::optional<FileIdentity> identity_of_regular_file(const std::string& path);
-
-// "{device}-{inode}-{birth}.keep", in the record folder.
-std::string kept_record_name(const FileIdentity& id);
-std::optional<FileIdentity> identity_in_record_name(std::string_view name);
+// "{volume}-{inode}-{birth}.keep" in the record folder, the volume as 16 hexadecimal digits: the
+// file's key, so that a read through any of its names finds the record.
+std::string kept_record_name(const FileKey& key);
+bool is_kept_copy_name(std::string_view name);
 
 // A save that writes a file in place first keeps a record of it: the file's identity, the path
 // it was saved under, its old bytes and the new ones, closed by a checksum over all of it.
@@ -53,48 +39,43 @@ std::optional<FileIdentity> identity_in_record_name(std::string_view name);
 int write_kept_record(int fd, const FileIdentity& id, const std::string& path,
                       const ByteSource& old_bytes, const ByteSource& new_bytes);
 
-// The old bytes in a record written by `write_kept_record` for `path`.
-ByteSource old_bytes_in_record(int fd, const std::string& path, off_t old_size);
-
-// What a record's head says: whose it is and where that file was saved.
-struct RecordHead {
-  FileIdentity id;
-  std::string path;
-  off_t old_size = 0;
-  off_t new_size = 0;
-};
-
-// Where the file of a record was looked for: found, known to be gone (its inode went to another
-// file), or not where it was looked for (it may have another name elsewhere).
-struct FileToSettle {
-  enum Found { file, gone, elsewhere } found = elsewhere;
+// The record of a file being written in place, on disk and locked (so that no other save takes
+// it for one a killed save left) until the new bytes are.
+struct KeptRecord {
+  Fd dir{-1};
+  std::string name;
   Fd fd{-1};
-  int read_only = 0;  // 0, or the errno that refused opening the file for writing
+  ByteSource old_bytes;  // in the record
+
+  // Removes the record, once the file holds its new bytes or its old ones again.
+  void drop();
 };
 
-// Opens the file `path` names for settling a record of `id`, when it still is that file.
-FileToSettle open_to_settle(const std::string& path, const FileIdentity& id);
+// Keeps the record of the file `file` (`size` bytes now) about to be written in place with
+// `fresh`, saved under `path`. 0 with the record in `kept`; 0 with none where none can be made for
+// want of a record folder, of room or of locks, and the file is written without one; otherwise
+// the errno of the step that failed.
+int keep_record(const SaveRecords& records, const std::string& path, int file, off_t size,
+                const ByteSource& fresh, std::optional<KeptRecord>& kept);
 
-// 0, or the errno that kept a torn file from being finished: it stays incomplete until then.
-using Settled = int;
+// Puts right what a killed in-place save left in the file at `path` before it is read, found by
+// the file's identity whatever name it is reached by. Nothing is opened unless `path` names a
+// regular file. A torn file that cannot be finished, because it may not be written, the write
+// fails, or its file system cannot tell it from a later file on its inode, is not to be read as
+// if whole: "read failed: {path} is incomplete, …".
+Status settle_killed_save_of(const std::string& path, const SaveRecords& records);
 
-// Puts right what a save killed while writing in place left, from the record `name` in the
-// record folder `dir`, then removes the record. The record is read once, never past the length
-// its head declares, its checksum taken as it goes, and is used only when it is whole, and only
-// over a file that still holds what that save left: its new bytes up to some point and its old
-// bytes after it. Such a file is given the rest of the new bytes. A file that holds the old or the
-// new bytes whole, or anything else (an edit made since, a file that took the inode), is left as
-// it is. A record whose save is under way (locked) is left alone; one that cannot be used, or
-// whose file is gone, is removed; one whose file is not found, or could not be put right, stays
-// for a later try. `find` opens the file of a record's head.
-Settled settle_kept_record(int dir, const std::string& name,
-                           const std::function<FileToSettle(const RecordHead&)>& find);
+// Puts right the files of the records whose saved path still names them, each over the file that
+// path names now; then prunes (below).
+void settle_kept_saves(const SaveRecords& records);
 
-// Calls `each` with the name of every record in the record folder `dir`.
-void for_each_record(int dir, const std::function<void(const std::string&)>& each);
+// The same for the records of files saved in `folder` (absolute), as a save there does.
+void settle_saves_in_folder(const SaveRecords& records, const std::string& folder);
 
-// Removes the records nothing has settled for long, or past the number kept: their files have
-// not been found under the names they were saved under.
-void drop_stale_records(int dir);
+// A record is settled only over a file that still holds what its save left (its new bytes up to
+// some point, its old bytes after it), and it writes only into its own file: the same file
+// system, inode, birth time and generation, and the same owner. A record whose file is found
+// stays until it is settled; those whose files are not found under their saved names wait for a
+// read through another name, a month at most and 64 of them at most.
 
 }  // namespace lumivex

@@ -6,6 +6,7 @@
 
 #include "core/command_args.h"
 #include "core/file_ops.h"
+#include "core/kept_copy.h"
 
 namespace lumivex {
 namespace {
@@ -111,7 +112,7 @@ Status save_bytes_to_path(const std::string& path, std::span<const std::uint8_t>
   return save.value().finish();
 }
 
-bool handle_native_command(CommandCall& call, ChunkedSaves& saves, const SaveRecords& records) {
+bool handle_native_command(CommandCall& call, FileCommandState& state) {
   if (!is_file_command(call.command)) return false;
   // Callers sit behind C callbacks: nothing may escape from here.
   try {
@@ -119,7 +120,7 @@ bool handle_native_command(CommandCall& call, ChunkedSaves& saves, const SaveRec
     if (!decoded) {
       answer(call, Error{decoded.error()});
     } else {
-      answer(call, run(decoded.value(), saves, records));
+      answer(call, run(decoded.value(), state.saves, state.records));
     }
   } catch (const std::exception& e) {
     answer(call, Error{std::string("command ") + call.command + " failed: " + e.what()});

@@ -34,11 +34,18 @@ struct ChunkedSaves {
   std::uint64_t pieces = 0;              // pieces taken so far, which orders the saves by use
 };
 
+// What the file commands keep between calls, held by the command handler for the life of the
+// shell: the saves in pieces under way, and where in-place saves keep their records.
+struct FileCommandState {
+  ChunkedSaves saves;
+  SaveRecords records;
+};
+
 // Answers the four file commands (save_text_file, save_binary_file, write_binary_file_chunk,
 // read_text_file) and returns true; returns false at once for any other name, leaving the call
 // unanswered for the caller to report as unknown. Every command runs and is answered on the
-// calling thread before this returns. In-place saves keep their records in `records`.
-bool handle_native_command(CommandCall& call, ChunkedSaves& saves, const SaveRecords& records);
+// calling thread before this returns.
+bool handle_native_command(CommandCall& call, FileCommandState& state);
 
 // The whole-file write shared by save_text_file and save_binary_file. The bytes go to a temporary
 // file beside the target that replaces it only once it is complete on disk, so a failed write

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <glib.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,8 +28,6 @@ struct Taken {
   bool no_locks = false;  // the file system takes none
   std::string why;
 };
-
-bool takes_no_locks(int err) { return err == ENOLCK || err == EOPNOTSUPP; }
 
 // flock on the folder itself: belongs to the open file description, so it conflicts between two
 // opens in one process as between two processes; the descriptor is close-on-exec, so the web
@@ -97,18 +94,7 @@ void write_holder(int fd) {
   }
 }
 
-int flock_folder(int fd) { return flock(fd, LOCK_EX | LOCK_NB); }
-
-int lock_whole_file(int fd) {
-  struct flock request {};
-  request.l_type = F_WRLCK;
-  request.l_whence = SEEK_SET;
-  return fcntl(fd, F_OFD_SETLK, &request);
-}
-
 }  // namespace
-
-LockCalls system_lock_calls() { return LockCalls{flock_folder, lock_whole_file}; }
 
 StorageLock::StorageLock(StorageLock&& other) noexcept
     : folder_fd_(std::exchange(other.folder_fd_, -1)),

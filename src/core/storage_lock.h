@@ -4,6 +4,7 @@
 #include <string>
 #include <variant>
 
+#include "core/file_locks.h"
 #include "core/result.h"
 
 namespace lumivex {
@@ -43,15 +44,6 @@ struct NoLocksThere {
 
 // The lock, the news that another editor has it, or why no lock could be taken.
 using StorageLockAttempt = std::variant<StorageLock, StorageInUse, NoLocksThere, Error>;
-
-// The two lock calls a storage lock is taken with, each answering 0, or -1 with errno set, as
-// flock does. Tests put in calls that play a file system without locks.
-struct LockCalls {
-  int (*lock_folder)(int fd);  // flock, exclusive and without waiting
-  int (*lock_file)(int fd);    // an exclusive open-file-description lock on the whole file
-};
-
-LockCalls system_lock_calls();
 
 // Creates `folder` (mode 0700) when missing and locks it without waiting, then writes this
 // process's id into its lock file. Two locks are tried: one on the folder, which nothing inside

@@ -44,4 +44,12 @@ std::optional<std::string> not_a_folder_in_the_way(const std::string& path) {
   return std::nullopt;
 }
 
+std::string user_data_folder(const std::string& application) {
+  return (std::filesystem::path(g_get_user_data_dir()) / application).string();
+}
+
+std::string user_cache_folder(const std::string& application) {
+  return (std::filesystem::path(g_get_user_cache_dir()) / application).string();
+}
+
 }  // namespace lumivex

@@ -14,4 +14,10 @@ std::optional<std::string> make_user_folder(const std::string& path);
 // Nothing where it is one, or where it is missing and could become one.
 std::optional<std::string> not_a_folder_in_the_way(const std::string& path);
 
+// The per-user folder the web view keeps its storage in (local storage: settings, autosave,
+// library), under the user data folder; the records of in-place saves live there too.
+std::string user_data_folder(const std::string& application);
+// The per-user folder of its caches, under the user cache folder.
+std::string user_cache_folder(const std::string& application);
+
 }  // namespace lumivex

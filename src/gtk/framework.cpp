@@ -94,7 +94,7 @@ const WindowConfig* window_to_create(const AppConfiguration& config) {
 AppBuilder default_app_builder() {
   AppBuilder builder;
   builder.services.push_back(window_service());
-  builder.command_handler = [](CommandCall&, const AppContext&) { return false; };
+  builder.command_handler = [](CommandCall&) { return false; };
   builder.setup = [] { return ok_status(); };
   return builder;
 }
@@ -125,6 +125,7 @@ Result<int> run_application(AppBuilder builder, const AppContext& context) {
   const StorageClaim storage = std::get<StorageClaim>(std::move(claim));
   if (storage.unkept) g_warning("nothing the page stores is kept: %s", storage.unkept->c_str());
   if (storage.unlocked) g_warning("the storage is not locked: %s", storage.unlocked->c_str());
+  if (builder.storage_held) builder.storage_held();
 
   std::string invoke_token = new_invoke_token();
   std::vector<std::string> scripts{bridge_script(config->label, invoke_token)};
@@ -133,10 +134,7 @@ Result<int> run_application(AppBuilder builder, const AppContext& context) {
   }
   if (storage.unkept) scripts.push_back(unkept_storage_script(*storage.unkept));
   MessageBridge bridge{
-      CommandRouter{&context.permissions, &builder.services,
-                    [&builder, &context](CommandCall& call) {
-                      return builder.command_handler && builder.command_handler(call, context);
-                    }},
+      CommandRouter{&context.permissions, &builder.services, builder.command_handler},
       CallerWindow{config->label, nullptr},
       nullptr,
       std::move(invoke_token),

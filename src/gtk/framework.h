@@ -33,9 +33,8 @@ struct Service {
   std::string page_hook;
 };
 
-// Takes a command addressed by its bare name, with the context the application runs with; false
-// leaves it unanswered (unknown command).
-using CommandHandler = std::function<bool(CommandCall&, const AppContext&)>;
+// Takes a command addressed by its bare name; false leaves it unanswered (unknown command).
+using CommandHandler = std::function<bool(CommandCall&)>;
 using SetupHook = std::function<Status()>;
 
 // Called once the window's page has loaded; lets a driving tool reach the web view.
@@ -51,6 +50,9 @@ struct AppBuilder {
   CommandHandler command_handler;
   SetupHook setup;
   PageLoadedHook page_loaded;
+  // Run once this copy holds its storage, before the window: work that only the copy that runs
+  // may do. None does nothing.
+  std::function<void()> storage_held;
   // Says why a start is refused (another editor has the storage, or it cannot be locked); none
   // writes only the error.
   NoticeHook notice;

@@ -8,11 +8,6 @@ namespace lumivex::gtk {
 
 namespace {
 
-std::string user_folder(const gchar* base, const std::string& application) {
-  GCharPtr path(g_build_filename(base, application.c_str(), nullptr));
-  return path.get();
-}
-
 // The view never leaves the application-local origin: links elsewhere, dropped files (which
 // WebKit would open as file addresses) and new windows are refused, not opened.
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
@@ -33,14 +28,6 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
 }
 
 }  // namespace
-
-std::string user_data_folder(const std::string& application) {
-  return user_folder(g_get_user_data_dir(), application);
-}
-
-std::string user_cache_folder(const std::string& application) {
-  return user_folder(g_get_user_cache_dir(), application);
-}
 
 WebStack create_web_stack(const AppContext& context, const std::vector<std::string>& user_scripts,
                           MessageBridge* bridge) {

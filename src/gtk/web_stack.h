@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/app_context.h"
+#include "core/user_folders.h"
 #include "gtk/glib_ptr.h"
 #include "gtk/message_bridge.h"
 
@@ -19,12 +20,6 @@ struct WebStack {
   GObjectPtr<WebKitUserContentManager> content;
   GObjectPtr<WebKitWebView> view;  // also held by the window it is packed in
 };
-
-// The per-user folder the web view keeps its storage in (local storage: settings, autosave,
-// library), under the user data folder.
-std::string user_data_folder(const std::string& application);
-// The per-user folder of its caches, under the user cache folder.
-std::string user_cache_folder(const std::string& application);
 
 // `user_scripts` run at document start in this order; `context` and `bridge` must outlive the
 // stack.

@@ -3,7 +3,7 @@
 // Each case starts the program (with scripted dialogs and a page script where it needs them) in
 // a fresh user folder and checks what it wrote, answered and exited with.
 import { spawn, spawnSync, execFileSync } from 'node:child_process';
-import { mkdtempSync, mkdirSync, writeFileSync, readFileSync, readdirSync, existsSync, rmSync } from 'node:fs';
+import { mkdtempSync, mkdirSync, writeFileSync, readFileSync, readdirSync, existsSync, rmSync, linkSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import assert from 'node:assert/strict';
@@ -1269,6 +1269,61 @@ cases['a-second-start-with-a-session-bus-exits-101-with-its-reason'] = () => {
   assert.ok(process.env.DBUS_SESSION_BUS_ADDRESS, 'the case runs on a session bus of its own (dbus-run-session)');
   return secondStartRefused({});
 };
+
+// A save killed part-way leaves its file torn and its record in the storage's record folder. A copy
+// refused for the storage another copy holds settles nothing; the next copy that holds it puts the
+// file right at its start, before its page has read anything.
+cases['a-killed-save-is-settled-at-the-start-that-holds-the-storage-not-by-one-refused'] = () => withShells(async (start) => {
+  const killedSave = process.argv[4];
+  const folder = join(home, 'figures');
+  mkdirSync(folder, { recursive: true });
+  const figure = join(folder, 'figure.json');
+  const records = join(home, 'data', 'lumivex-nivo', 'kept-saves');
+  const old = `{"old": "${'abcdefghij'.repeat(600)}"}`;
+  const fresh = `{"new": "${'KLMNOPQRSTUVW'.repeat(200)}"}`;
+  const torn = fresh.slice(0, 1500) + old.slice(1500);
+  const recordsLeft = () => (existsSync(records) ? readdirSync(records).filter((name) => name.endsWith('.keep')).length : 0);
+  const state = () => {
+    const bytes = readFileSync(figure, 'utf8');
+    const holds = { [old]: 'old', [fresh]: 'new', [torn]: 'torn' }[bytes] ?? `other (${bytes.length} bytes)`;
+    return `${holds}, ${recordsLeft()} record`;
+  };
+
+  const started = join(home, 'first-started');
+  const ended = join(home, 'second-ended');
+  const first = start({
+    name: 'first',
+    files: {
+      script: `${settle}
+        await settle('save_text_file', { path: ${JSON.stringify(started)}, content: 'started' });
+        for (let i = 0; i < 1500 && !('ok' in (await settle('read_text_file', { path: ${JSON.stringify(ended)} }))); i += 1) {
+          await new Promise((done) => setTimeout(done, 100));
+        }
+        return 'ended';`,
+    },
+  });
+  await waitFor(() => existsSync(started) || first.lines().some((line) => 'scriptError' in line));
+  assert.ok(existsSync(started), `the first copy did not start: ${JSON.stringify(first.lines())}`);
+  // A second name makes the save write in place.
+  writeFileSync(figure, old);
+  linkSync(figure, join(folder, 'second-name.json'));
+  execFileSync(killedSave, [figure, records, fresh, '1500']);
+  const killed = state();
+
+  const second = start({ name: 'second', files: { dialogs: 'accept\n', script: 'return "a second page ran";' } });
+  const secondEnd = await second.exited;
+  const afterRefused = state();
+  writeFileSync(ended, 'ended');
+  const firstEnd = await first.exited;
+  assert.equal(secondEnd.status, 101, secondEnd.stderr);
+  assert.equal(firstEnd.status, 0, firstEnd.stderr);
+
+  checked(runShell({ script: 'return "started";' }));
+  assert.deepEqual(
+    { killed, afterRefused, afterTheNextStart: state() },
+    { killed: 'torn, 1 record', afterRefused: 'torn, 1 record', afterTheNextStart: 'new, 0 record' },
+  );
+});
 
 cases['the-window-takes-an-inner-size-of-400-by-300'] = () => {
   const run = checked(runShell({

@@ -21,10 +21,10 @@ namespace {
 
 using nlohmann::json;
 
-std::optional<std::string> run(const std::string& command, json args, ChunkedSaves& saves) {
+std::optional<std::string> run(const std::string& command, json args, FileCommandState& saves) {
   std::optional<std::string> error;
   CommandCall c{command, std::move(args), [](json) {}, [&](std::string e) { error = e; }};
-  handle_native_command(c, saves, test_records());
+  handle_native_command(c, saves);
   return error;
 }
 
@@ -49,7 +49,7 @@ TEST(ChunkedSave, TheOldFileStaysWholeUntilTheLastPiece) {
   TempDir dir;
   const std::string path = dir / "model.glb";
   spit(path, "old model");
-  ChunkedSaves saves;
+  FileCommandState saves = file_commands(test_records());
   ASSERT_FALSE(run("write_binary_file_chunk", piece(path, "new ", false, false), saves));
   EXPECT_EQ(slurp(path), "old model");
   ASSERT_FALSE(run("write_binary_file_chunk", piece(path, "glb ", true, false), saves));
@@ -58,14 +58,14 @@ TEST(ChunkedSave, TheOldFileStaysWholeUntilTheLastPiece) {
   ASSERT_FALSE(run("write_binary_file_chunk", piece(path, "done", true, true), saves));
   EXPECT_EQ(slurp(path), "new glb done");
   EXPECT_TRUE(temps_in(dir.path()).empty());
-  EXPECT_TRUE(saves.open.empty());
+  EXPECT_TRUE(saves.saves.open.empty());
 }
 
 TEST(ChunkedSave, APieceWithoutItsStartFailsAndTouchesNothing) {
   TempDir dir;
   const std::string path = dir / "model.glb";
   spit(path, "old");
-  ChunkedSaves saves;
+  FileCommandState saves = file_commands(test_records());
   EXPECT_EQ(run("write_binary_file_chunk", piece(path, "x", true, true), saves).value_or(""),
             "open append failed: no save of this file is under way");
   EXPECT_EQ(slurp(path), "old");
@@ -89,7 +89,7 @@ TEST(ChunkedSave, KilledMidSaveTheOldFileSurvivesAndTheNextSaveClearsTheLeftover
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      ChunkedSaves saves;
+      FileCommandState saves = file_commands(test_records());
       for (int i = 0; i < 4; ++i) {
         if (run("write_binary_file_chunk", piece(path, std::string(100000, 'n'), i > 0, i == 3),
                 saves)) {
@@ -115,7 +115,7 @@ TEST(ChunkedSave, KilledMidSaveTheOldFileSurvivesAndTheNextSaveClearsTheLeftover
   }
   // A killed save leaves its temporary file, named as ours; each next save there removes it.
   EXPECT_EQ(temps_in(dir.path()).size(), 1u);
-  ChunkedSaves saves;
+  FileCommandState saves = file_commands(test_records());
   ASSERT_FALSE(run("save_text_file", {{"path", dir / "other.json"}, {"content", "{}"}}, saves));
   EXPECT_TRUE(temps_in(dir.path()).empty());
   EXPECT_EQ(slurp(path), old_content);
@@ -124,8 +124,8 @@ TEST(ChunkedSave, KilledMidSaveTheOldFileSurvivesAndTheNextSaveClearsTheLeftover
 TEST(ChunkedSave, AnotherSaveInTheFolderKeepsTheTemporaryFileOfASaveUnderWay) {
   TempDir dir;
   const std::string path = dir / "big.glb";
-  ChunkedSaves first;
-  ChunkedSaves second;
+  FileCommandState first = file_commands(test_records());
+  FileCommandState second = file_commands(test_records());
   ASSERT_FALSE(run("write_binary_file_chunk", piece(path, "one", false, false), first));
   ASSERT_FALSE(
       run("save_binary_file", {{"path", dir / "small.png"}, {"data", json::array()}}, second));
@@ -142,7 +142,7 @@ TEST(FileSave, NamesOfUpTo255BytesSaveWholeAndInPieces) {
     for (int i = 0; i < 83; ++i) n += "ル";  // 249 bytes
     return n + ".png";
   }();
-  ChunkedSaves saves;
+  FileCommandState saves = file_commands(test_records());
   for (const std::string& file : {name, japanese}) {
     const std::string path = dir / file;
     ASSERT_FALSE(run("save_text_file", {{"path", path}, {"content", "whole"}}, saves)) << file;
@@ -156,7 +156,7 @@ TEST(FileSave, NamesOfUpTo255BytesSaveWholeAndInPieces) {
 // The page drops a save only by starting it anew; saves it left unfinished go first.
 TEST(ChunkedSave, TheLeastRecentlyUsedUnfinishedSaveIsDroppedFirst) {
   TempDir dir;
-  ChunkedSaves saves;
+  FileCommandState saves = file_commands(test_records());
   // First by path, started first, but still sending pieces.
   const std::string active = dir / "a-active.glb";
   ASSERT_FALSE(run("write_binary_file_chunk", piece(active, "one ", false, false), saves));
@@ -166,7 +166,7 @@ TEST(ChunkedSave, TheLeastRecentlyUsedUnfinishedSaveIsDroppedFirst) {
   }
   ASSERT_FALSE(run("write_binary_file_chunk", piece(active, "two ", true, false), saves));
   ASSERT_FALSE(run("write_binary_file_chunk", piece(dir / "ninth.glb", "9", false, false), saves));
-  EXPECT_EQ(saves.open.size(), 8u);
+  EXPECT_EQ(saves.saves.open.size(), 8u);
   EXPECT_FALSE(run("write_binary_file_chunk", piece(active, "three", true, true), saves));
   EXPECT_EQ(slurp(active), "one two three");
   EXPECT_EQ(run("write_binary_file_chunk", piece(dir / "stale-0.glb", "y", true, true), saves)
@@ -216,7 +216,7 @@ TEST(ChunkedSave, ATargetChangedBetweenPiecesIsWrittenAsItIsAtTheLastPiece) {
     TempDir dir;
     const std::string path = dir / "figure.glb";
     spit(path, "old model");
-    ChunkedSaves saves;
+    FileCommandState saves = file_commands(test_records());
     ASSERT_FALSE(run("write_binary_file_chunk", piece(path, "new ", false, false), saves));
     c.change(dir, path);
     ASSERT_FALSE(run("write_binary_file_chunk", piece(path, "model", true, true), saves)) << c.name;
@@ -228,7 +228,7 @@ TEST(ChunkedSave, ATargetChangedBetweenPiecesIsWrittenAsItIsAtTheLastPiece) {
   TempDir dir;
   const std::string path = dir / "figure.glb";
   spit(path, "old model");
-  ChunkedSaves saves;
+  FileCommandState saves = file_commands(test_records());
   ASSERT_FALSE(run("write_binary_file_chunk", piece(path, "new ", false, false), saves));
   std::filesystem::remove(path);
   ASSERT_EQ(::mkfifo(path.c_str(), 0666), 0);
@@ -252,7 +252,7 @@ TEST(FileSave, AReplacedFileKeepsItsUserAttributes) {
     GTEST_SKIP() << "this file system keeps no user attributes";
   }
   ASSERT_EQ(::setxattr(path.c_str(), "user.empty", "", 0, 0), 0);
-  ChunkedSaves saves;
+  FileCommandState saves = file_commands(test_records());
   ASSERT_FALSE(run("save_text_file", {{"path", path}, {"content", "whole"}}, saves));
   EXPECT_EQ(attribute(path, "user.origin"), "library");
   EXPECT_EQ(attribute(path, "user.empty"), "");
@@ -302,7 +302,7 @@ TEST(FileSave, AReplacedFileKeepsItsAccessControlList) {
   if (::setxattr(path.c_str(), "system.posix_acl_access", list.data(), list.size(), 0) != 0) {
     GTEST_SKIP() << "this file system keeps no access-control lists";
   }
-  ChunkedSaves saves;
+  FileCommandState saves = file_commands(test_records());
   ASSERT_FALSE(run("save_text_file", {{"path", path}, {"content", "whole"}}, saves));
   EXPECT_EQ(slurp(path), "whole");
   EXPECT_EQ(access_list_of(path), list);
@@ -328,7 +328,7 @@ TEST(FileSave, AShortNameInAFolderNearThePathLimitSaves) {
   std::filesystem::create_directories(folder);
   const std::string path = folder + "/a.json";
   spit(path, "old");
-  ChunkedSaves saves;
+  FileCommandState saves = file_commands(test_records());
   EXPECT_EQ(run("save_text_file", {{"path", path}, {"content", "whole"}}, saves).value_or("ok"),
             "ok");
   EXPECT_EQ(slurp(path), "whole");
@@ -370,7 +370,7 @@ TEST(FileSave, AWritableFileInAFolderThatRefusesNewFilesIsWrittenInPlace) {
   ::chmod(folder.c_str(), 0555);
   const std::string chunked = folder / "figure.json";
   EXPECT_TRUE(as_ordinary_user([&] {
-    ChunkedSaves saves;
+    FileCommandState saves = file_commands(test_records());
     if (run("save_text_file", {{"path", path}, {"content", "whole"}}, saves)) return false;
     if (slurp(path) != "whole") return false;
     if (run("write_binary_file_chunk", piece(chunked, "in ", false, false), saves)) return false;
@@ -384,7 +384,7 @@ TEST(FileSave, AWritableFileInAFolderThatRefusesNewFilesIsWrittenInPlace) {
 
 TEST(FileSave, WhereARenameWouldChangeTheFileItIsWrittenInPlace) {
   TempDir dir;
-  ChunkedSaves saves;
+  FileCommandState saves = file_commands(test_records());
   // Several hard links: every name sees the new content.
   spit(dir / "linked.json", "old");
   std::filesystem::create_hard_link(dir / "linked.json", dir / "other-name.json");
@@ -423,8 +423,8 @@ TEST(FileSave, OnAFileSystemWithoutLocksEveryWayOfSavingSaves) {
   spit(dir / "replaced.json", "old");
   spit(dir / "linked.json", "old");
   std::filesystem::create_hard_link(dir / "linked.json", dir / "other-name.json");
-  use_file_lock_call(no_locks);
-  ChunkedSaves saves;
+  FileCommandState saves = file_commands(test_records());
+  saves.records.locks.lock_own_file = no_locks;
   const std::optional<std::string> answers[] = {
       run("save_text_file", {{"path", dir / "new.json"}, {"content", "new"}}, saves),
       run("save_text_file", {{"path", dir / "replaced.json"}, {"content", "new"}}, saves),
@@ -432,7 +432,6 @@ TEST(FileSave, OnAFileSystemWithoutLocksEveryWayOfSavingSaves) {
       run("write_binary_file_chunk", piece(dir / "pieces.glb", "ne", false, false), saves),
       run("write_binary_file_chunk", piece(dir / "pieces.glb", "w", true, true), saves),
   };
-  use_file_lock_call(nullptr);
   for (const std::optional<std::string>& answer : answers) EXPECT_EQ(answer, std::nullopt);
   for (const char* name : {"new.json", "replaced.json", "other-name.json", "pieces.glb"}) {
     EXPECT_EQ(slurp(dir / name), "new") << name;

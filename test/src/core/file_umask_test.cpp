@@ -27,7 +27,7 @@ TEST(FileModes, NewFilesFollowTheUmaskWhichNoSaveChanges) {
   TempDir dir;
   const auto saved = static_cast<mode_t>(::syscall(SYS_umask, 027));
   umask_calls = 0;
-  ChunkedSaves saves;
+  FileCommandState saves = file_commands(test_records());
   const std::string pieces = dir / "pieces.glb";
   for (auto [command, args] :
        {std::pair<std::string, nlohmann::json>{"save_text_file",
@@ -37,7 +37,7 @@ TEST(FileModes, NewFilesFollowTheUmaskWhichNoSaveChanges) {
          {{"path", pieces}, {"data", {1}}, {"append", false}, {"last", true}}}}) {
     std::optional<std::string> error;
     CommandCall c{command, args, [](nlohmann::json) {}, [&](std::string e) { error = e; }};
-    handle_native_command(c, saves, test_records());
+    handle_native_command(c, saves);
     EXPECT_FALSE(error) << *error;
   }
   const int calls = umask_calls;

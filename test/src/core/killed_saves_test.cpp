@@ -23,6 +23,7 @@
 #include "core/file_save.h"
 #include "core/kept_copy.h"
 #include "core/native_commands.h"
+#include "record_commands.h"
 #include "temp_dir.h"
 
 namespace lumivex {
@@ -123,24 +124,6 @@ std::string record_of(const Files& files) {
 // Temporary files and records of ours, beside the file and in the record folder.
 std::size_t leftovers(const Files& files) {
   return ours_in(files.folder).size() + ours_in(files.records.folder).size();
-}
-
-void save_text(const std::string& path, const std::string& content, const SaveRecords& records) {
-  CommandCall c{
-      "save_text_file", {{"path", path}, {"content", content}}, [](json) {}, [](std::string) {}};
-  ChunkedSaves saves;
-  handle_native_command(c, saves, records);
-}
-
-std::string read_text(const std::string& path, const SaveRecords& records) {
-  std::optional<std::string> answer;
-  CommandCall c{"read_text_file",
-                {{"path", path}},
-                [&](json v) { answer = v.is_string() ? v.get<std::string>() : "(not text)"; },
-                [&](std::string e) { answer = "(" + e + ")"; }};
-  ChunkedSaves saves;
-  handle_native_command(c, saves, records);
-  return answer.value_or("(no answer)");
 }
 
 // What a file holds, in words.
@@ -315,7 +298,7 @@ TEST(KilledSaves, ARecordRenamedForAnotherFileIsNotApplied) {
   const std::optional<FileIdentity> id = identity_of(fd);
   ::close(fd);
   ASSERT_TRUE(id);
-  fs::rename(record_of(files), files.records.folder + "/" + kept_record_name(*id));
+  fs::rename(record_of(files), files.records.folder + "/" + kept_record_name(id->key));
   fs::remove(files.saved);
   fs::remove(files.other);
   EXPECT_EQ(read_text(victim, files.records), left);
@@ -471,6 +454,59 @@ TEST(KilledSaves, RecordsOfFilesNotFoundAreKeptAMonthAndSixtyFourAtMost) {
   settle_kept_saves(records);
   got << "72 not found: " << records_left() << " left";
   EXPECT_EQ(got.str(), "3 not found: 3 left; one a month old: 2 left; 72 not found: 64 left");
+}
+
+// A record whose file is found under its saved name waits until the file can be put right,
+// however many such records there are: more than the 64 kept of files not found.
+TEST(KilledSaves, RecordsOfFilesFoundStayUntilSettledHoweverManyThereAre) {
+  TempDir dir;
+  constexpr uid_t kOrdinary = 12345;
+  constexpr int kFiles = 66;
+  ::chmod(dir.path().c_str(), 0755);
+  const fs::path own = dir.path() / "own";
+  fs::create_directories(own);
+  if (::geteuid() == 0) ::chown(own.c_str(), kOrdinary, kOrdinary);
+  const std::string old = text(3000, "abcdefghij");
+  const std::string fresh = text(5000, "KLMNOPQRSTUVW");
+  const std::optional<std::string> report = as_ordinary_user(kOrdinary, [&] {
+    const SaveRecords records{own / "data" / "kept-saves"};
+    std::vector<Files> all;
+    for (int i = 0; i < kFiles; ++i) {
+      Files files = make_files(own / ("case-" + std::to_string(i)), old);
+      files.records = records;
+      killed_save(files, fresh, InPlaceStep::writing);
+      ::chmod(files.saved.c_str(), 0444);
+      all.push_back(files);
+    }
+    auto count = [&](const std::string& what) {
+      int refused = 0;
+      int torn = 0;
+      int whole = 0;
+      for (const Files& files : all) {
+        const std::string answer = read_text(files.saved, files.records);
+        if (answer.starts_with("(read failed: ") &&
+            answer.find("incomplete") != std::string::npos) {
+          ++refused;
+        } else if (answer == fresh) {
+          ++whole;
+        } else {
+          ++torn;
+        }
+      }
+      return what + ": " + std::to_string(refused) + " refused as incomplete, " +
+             std::to_string(torn) + " torn, " + std::to_string(whole) + " new";
+    };
+    settle_kept_saves(records);
+    std::string out = count("read-only, after a start");
+    for (const Files& files : all) ::chmod(files.saved.c_str(), 0644);
+    settle_kept_saves(records);
+    out += "; " + count("writable again, after a start");
+    return out;
+  });
+  if (report == "skipped") GTEST_SKIP() << "no ordinary user can be taken here";
+  EXPECT_EQ(report,
+            "read-only, after a start: 66 refused as incomplete, 0 torn, 0 new; "
+            "writable again, after a start: 0 refused as incomplete, 0 torn, 66 new");
 }
 
 }  // namespace

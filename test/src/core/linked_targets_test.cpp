@@ -34,15 +34,12 @@ namespace fs = std::filesystem;
 constexpr std::size_t kPiece = 262144;
 
 // The saves under way and the record folder of one run of commands.
-struct Commands {
-  ChunkedSaves saves;
-  SaveRecords records;
-};
+using Commands = FileCommandState;
 
 std::optional<std::string> run(const std::string& command, json args, Commands& commands) {
   std::optional<std::string> error;
   CommandCall c{command, std::move(args), [](json) {}, [&](std::string e) { error = e; }};
-  handle_native_command(c, commands.saves, commands.records);
+  handle_native_command(c, commands);
   return error;
 }
 

@@ -26,12 +26,12 @@ struct Answer {
   std::optional<std::string> error;
 };
 
-Answer call(const std::string& command, json args, ChunkedSaves* saves = nullptr) {
+Answer call(const std::string& command, json args, FileCommandState* saves = nullptr) {
   Answer answer;
   CommandCall c{command, std::move(args), [&](json v) { answer.value = std::move(v); },
                 [&](std::string e) { answer.error = std::move(e); }};
-  ChunkedSaves none;
-  answer.handled = handle_native_command(c, saves != nullptr ? *saves : none, test_records());
+  FileCommandState none = file_commands(test_records());
+  answer.handled = handle_native_command(c, saves != nullptr ? *saves : none);
   return answer;
 }
 
@@ -280,7 +280,7 @@ TEST(FileCommands, AnEmptyPathOrOneEndingInASlashIsAnArgumentErrorAndTouchesNoth
   // A stale temporary file of a killed save, which any save in its folder would remove.
   const std::string stale = ".lumivex-nivo-save-AAAAAA.tmp";
   spit(dir / stale, "left by a killed save");
-  ChunkedSaves saves;
+  FileCommandState saves = file_commands(test_records());
   std::vector<std::pair<std::string, std::string>> answers;
   for (const auto& [path, reason] : {std::pair<std::string, std::string>{"", "the path is empty"},
                                      {dir / "trail/", "the path ends in a slash"},
@@ -300,7 +300,7 @@ TEST(FileCommands, AnEmptyPathOrOneEndingInASlashIsAnArgumentErrorAndTouchesNoth
     }
   }
   std::filesystem::current_path(before);
-  EXPECT_TRUE(saves.open.empty());
+  EXPECT_TRUE(saves.saves.open.empty());
   EXPECT_EQ(entries_in(dir.path()), 1u);
   EXPECT_EQ(slurp(dir / stale), "left by a killed save");
 }
@@ -405,8 +405,8 @@ TEST(FileCommands, AnswersGoToTheCallOnce) {
                 {{"path", dir / "none"}},
                 [&](json) { ++resolved; },
                 [&](std::string) { ++rejected; }};
-  ChunkedSaves saves;
-  EXPECT_TRUE(handle_native_command(c, saves, test_records()));
+  FileCommandState saves = file_commands(test_records());
+  EXPECT_TRUE(handle_native_command(c, saves));
   EXPECT_EQ(resolved + rejected, 1);
   EXPECT_EQ(rejected, 1);
 }
@@ -430,8 +430,8 @@ TEST(FileCommands, AReadRunsOnTheCallingThreadAndIsAnsweredBeforeTheCallReturns)
     };
     CommandCall c{
         "read_text_file", {{"path", path}}, [&](json) { note(); }, [&](std::string) { note(); }};
-    ChunkedSaves saves;
-    EXPECT_TRUE(handle_native_command(c, saves, test_records()));
+    FileCommandState saves = file_commands(test_records());
+    EXPECT_TRUE(handle_native_command(c, saves));
     EXPECT_EQ(answered_on, std::this_thread::get_id()) << path;
     EXPECT_EQ(threads_meanwhile, before) << path;
     EXPECT_EQ(thread_count(), before) << path;

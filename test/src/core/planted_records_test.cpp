@@ -22,45 +22,13 @@
 #include "core/file_save.h"
 #include "core/kept_copy.h"
 #include "core/native_commands.h"
+#include "record_commands.h"
 #include "temp_dir.h"
 
 namespace lumivex {
 namespace {
 
-using nlohmann::json;
 namespace fs = std::filesystem;
-
-constexpr uid_t kVictim = 12345;
-constexpr uid_t kAttacker = 23456;
-
-std::string read_text(const std::string& path, const SaveRecords& records) {
-  std::optional<std::string> answer;
-  CommandCall c{"read_text_file",
-                {{"path", path}},
-                [&](json v) { answer = v.get<std::string>(); },
-                [&](std::string e) { answer = "(" + e + ")"; }};
-  ChunkedSaves saves;
-  handle_native_command(c, saves, records);
-  return answer.value_or("(no answer)");
-}
-
-void save_text(const std::string& path, const std::string& content, const SaveRecords& records) {
-  CommandCall c{
-      "save_text_file", {{"path", path}, {"content", content}}, [](json) {}, [](std::string) {}};
-  ChunkedSaves saves;
-  handle_native_command(c, saves, records);
-}
-
-// Runs `body` in a child as `uid`; "skipped" where this process cannot become another user.
-std::optional<std::string> as_user(uid_t uid, const std::function<std::string()>& body) {
-  return answer_of_child([&]() -> std::string {
-    if (::geteuid() != 0 || ::setgroups(0, nullptr) != 0 || ::setresgid(uid, uid, uid) != 0 ||
-        ::setresuid(uid, uid, uid) != 0) {
-      return "skipped";
-    }
-    return body();
-  });
-}
 
 std::span<const std::uint8_t> as_bytes(const std::string& text) {
   return std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
@@ -161,7 +129,7 @@ TEST(PlantedRecords, ARecordPlantedByAnotherUserNeverWritesIntoTheFile) {
         const std::optional<FileIdentity> id = identity_of(fd);
         ::close(fd);
         if (!id) return std::string("no identity");
-        record = records.folder + "/" + kept_record_name(*id);
+        record = records.folder + "/" + kept_record_name(id->key);
         const int scratch = ::memfd_create("record", MFD_CLOEXEC);
         if (scratch < 0) return std::string("no scratch file");
         write_kept_record(scratch, *id, figure, from_memory(as_bytes(old)),

@@ -68,10 +68,10 @@ json piece(const std::string& path, const std::string& text, std::optional<bool>
   return args;
 }
 
-std::string answer_of(const std::string& command, json args, ChunkedSaves& saves) {
+std::string answer_of(const std::string& command, json args, FileCommandState& saves) {
   std::string answer = "ok";
   CommandCall c{command, std::move(args), [](json) {}, [&](std::string e) { answer = e; }};
-  handle_native_command(c, saves, test_records());
+  handle_native_command(c, saves);
   return answer;
 }
 
@@ -85,12 +85,12 @@ struct WriteWay {
 const WriteWay kWays[] = {
     {"whole", "write failed: ",
      [](const std::string& path) {
-       ChunkedSaves saves;
+       FileCommandState saves = file_commands(test_records());
        return answer_of("save_text_file", {{"path", path}, {"content", "new"}}, saves);
      }},
     {"in pieces", "write failed: ",
      [](const std::string& path) {
-       ChunkedSaves saves;
+       FileCommandState saves = file_commands(test_records());
        const std::string first =
            answer_of("write_binary_file_chunk", piece(path, "ne", false, false), saves);
        if (first != "ok") return first;
@@ -98,7 +98,7 @@ const WriteWay kWays[] = {
      }},
     {"appended", "open append failed: ",
      [](const std::string& path) {
-       ChunkedSaves saves;
+       FileCommandState saves = file_commands(test_records());
        return answer_of("write_binary_file_chunk", piece(path, "new", std::nullopt, true), saves);
      }},
 };

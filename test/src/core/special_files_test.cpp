@@ -49,11 +49,11 @@ std::optional<std::string> answer_within(int seconds, const std::function<std::s
   });
 }
 
-std::string answer_of(const std::string& command, json args, ChunkedSaves& saves) {
+std::string answer_of(const std::string& command, json args, FileCommandState& saves) {
   std::string answer = "no answer";
   CommandCall c{command, std::move(args), [&](json) { answer = "ok"; },
                 [&](std::string e) { answer = std::move(e); }};
-  handle_native_command(c, saves, test_records());
+  handle_native_command(c, saves);
   return answer;
 }
 
@@ -62,12 +62,12 @@ std::vector<std::pair<std::string, std::function<std::string()>>> writes_to(
     const std::string& path) {
   auto one = [path](std::string command, json args) {
     return [path, command, args] {
-      ChunkedSaves saves;
+      FileCommandState saves = file_commands(test_records());
       return answer_of(command, args, saves);
     };
   };
   auto pieces = [path] {
-    ChunkedSaves saves;
+    FileCommandState saves = file_commands(test_records());
     std::string first = answer_of(
         "write_binary_file_chunk",
         {{"path", path}, {"data", bytes("ab")}, {"append", false}, {"last", false}}, saves);
@@ -140,7 +140,7 @@ TEST(SpecialFiles, AnAppendedPieceToAFifoIsRefusedWithoutBlocking) {
   const std::string path = dir / "pipe";
   ASSERT_EQ(::mkfifo(path.c_str(), 0666), 0);
   const std::optional<std::string> answer = answer_within(10, [&] {
-    ChunkedSaves saves;
+    FileCommandState saves = file_commands(test_records());
     return answer_of("write_binary_file_chunk",
                      {{"path", path}, {"data", bytes("ab")}, {"append", true}}, saves);
   });
@@ -167,7 +167,7 @@ TEST(SpecialFiles, ReadingWhatIsNotARegularFileAnswersAnErrorAtOnce) {
   std::filesystem::create_symlink(dir / "pipe", dir / "link.json");
   for (const std::string& path : {dir / "pipe", dir / "link.json", std::string("/dev/zero")}) {
     const std::optional<std::string> answer = answer_within(10, [&] {
-      ChunkedSaves saves;
+      FileCommandState saves = file_commands(test_records());
       return answer_of("read_text_file", {{"path", path}}, saves);
     });
     ASSERT_TRUE(answer) << path << " did not answer";
@@ -176,7 +176,7 @@ TEST(SpecialFiles, ReadingWhatIsNotARegularFileAnswersAnErrorAtOnce) {
   // A regular file is still read whole, past any one read's size.
   const std::string big(3 << 20, 'x');
   spit(dir / "big.json", big);
-  ChunkedSaves saves;
+  FileCommandState saves = file_commands(test_records());
   bool answered = false;
   CommandCall c{"read_text_file",
                 {{"path", dir / "big.json"}},
@@ -188,7 +188,7 @@ TEST(SpecialFiles, ReadingWhatIsNotARegularFileAnswersAnErrorAtOnce) {
                   answered = true;
                   ADD_FAILURE() << e;
                 }};
-  handle_native_command(c, saves, test_records());
+  handle_native_command(c, saves);
   EXPECT_TRUE(answered);
 }
 
@@ -218,7 +218,7 @@ TEST(SpecialFiles, AReadOfADeviceOrAFifoRefusesItWithoutOpeningIt) {
 #endif
   TempDir dir;
   ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0666), 0);
-  ChunkedSaves saves;
+  FileCommandState saves = file_commands(test_records());
   // What a process looks up once (the character set of file names) is looked up before the filter.
   answer_of("read_text_file", {{"path", dir / "missing.json"}}, saves);
   answer_of("read_text_file", {{"path", dir.path()}}, saves);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/kept_copy.h"
+#include "core/native_commands.h"
 
 // A fresh folder under the system's temporary folder, removed with everything in it.
 class TempDir {
@@ -64,4 +65,11 @@ class TestRecords {
 inline const lumivex::SaveRecords& test_records() {
   static const TestRecords records;
   return records.records();
+}
+
+// The file commands' state, their in-place saves keeping records in `records`.
+inline lumivex::FileCommandState file_commands(const lumivex::SaveRecords& records) {
+  lumivex::FileCommandState state;
+  state.records = records;
+  return state;
 }

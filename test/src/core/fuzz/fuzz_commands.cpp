@@ -70,8 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                               ++answers;
                               rejected = error.rfind("bad argument `", 0) == 0;
                             }};
-  lumivex::ChunkedSaves saves;
-  bool handled = lumivex::handle_native_command(call, saves, lumivex::SaveRecords{});
+  lumivex::FileCommandState state;
+  bool handled = lumivex::handle_native_command(call, state);
   check(handled == lumivex::is_file_command(name));
   check(handled ? answers == 1 && rejected : answers == 0);
   return 0;
