@@ -9,6 +9,7 @@
 #include "core/storage_lock.h"
 #include "gtk/app_window.h"
 #include "gtk/bridge_script.h"
+#include "gtk/close_request.h"
 #include "gtk/message_bridge.h"
 #include "gtk/storage_guard.h"
 #include "gtk/web_stack.h"
@@ -166,7 +167,10 @@ Result<int> run_application(AppBuilder builder, const AppContext& context) {
     gtk_widget_show_all(GTK_WIDGET(window));
     if (config->focus) gtk_window_present(window);
   }
-  gtk_main();
+  {
+    const CloseRequests close_requests(window);
+    gtk_main();
+  }
   // The view outlives these records: nothing of its ending may reach them.
   g_signal_handlers_disconnect_by_data(web.view.get(), &recovery);
   g_signal_handlers_disconnect_by_data(web.view.get(), &watch);
