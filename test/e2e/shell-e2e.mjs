@@ -1329,6 +1329,55 @@ cases['a-user-folder-that-is-not-the-users-own-ends-the-start-with-101-and-says-
   }
 };
 
+// A window manager's close request (WM_DELETE_WINDOW, sent from outside as a close button does)
+// ends the program within a few seconds whatever the page is doing, with what the page stored
+// kept: while it holds a <select>'s option list open (which grabs the pointer), and while a long
+// script keeps the page busy.
+cases['a-close-request-ends-the-program-whatever-the-page-is-doing'] = () => {
+  const closeRequest = join(import.meta.dirname, 'close-request.sh');
+  const table = [
+    {
+      what: 'an option list of the page open',
+      body: `
+        const { state } = window.__lumivex;
+        [...document.querySelectorAll('#layer-panel-body .lp-layer-name')].find((name) => name.textContent === state.config.layers[0].id).click();
+        await frames(2);
+        await openFolders(document.getElementById('gui-container'));
+        const select = [...document.querySelectorAll('#gui-container select')].find((s) => s.getBoundingClientRect().width > 0);
+        select.scrollIntoView({ block: 'center' });
+        await frames(2);
+        const box = select.getBoundingClientRect();
+        await press([[Math.round(box.left + box.width / 2), Math.round(box.top + box.height / 2)]]);
+        // The driver finds the open list, and presses none of its options.
+        const open = await drive({ pick: -1 }).then(() => 'pressed', (error) => error.message);
+        if (!/has no option -1/.test(open)) throw new Error('no option list opened: ' + open);
+        await ready();`,
+    },
+    {
+      what: 'the page busy in a long script',
+      body: `
+        await ready();
+        for (const end = Date.now() + 60000; Date.now() < end; );`,
+    },
+  ];
+  for (const [i, row] of table.entries()) {
+    const marker = join(home, `close-ready-${i}`);
+    const run = runShell({
+      close: false,
+      wrapper: ['bash', closeRequest, marker, '20'],
+      script: `${startedEditor}${windowDriver('close-request')}${settle}${openFolders}
+        localStorage.setItem('close-request-probe', ${JSON.stringify(row.what)});
+        const ready = () => settle('save_text_file', { path: ${JSON.stringify(marker)}, content: 'ready' });
+        ${row.body}
+        return 'asked';`,
+    });
+    assert.ok(existsSync(marker), `${row.what}: the page never got ready: ${run.scriptError ?? run.stderr}`);
+    assert.equal(run.status, 0, `${row.what}: exit status ${run.status}: ${run.stderr}`);
+    const again = checked(runShell({ script: "return localStorage.getItem('close-request-probe');" }));
+    assert.equal(again.result, row.what, `${row.what}: what the page stored was not kept`);
+  }
+};
+
 cases['without-a-display-the-program-ends-with-101'] = () => {
   const run = runShell({ displayless: true });
   assert.equal(run.status, 101);
