@@ -1,16 +1,18 @@
 #pragma once
 
 // A workaround for GTK 3: it drops a window manager's close request (WM_DELETE_WINDOW) for a
-// window while a grab is held in it by another window, as WebKit holds one on the option list of
-// a <select> it has opened, so the close button does nothing until the list is closed. It can go
-// when the shell moves to a toolkit that hands a close request to its window whatever is grabbed.
+// window while another window holds a grab, as WebKit holds one on the option list of a <select>
+// it has opened (one the page may open late, while it is busy), so the close button does nothing
+// until the list is closed. It can go when the shell moves to a toolkit that hands a close
+// request to its window whatever is grabbed.
 
 #include <gtk/gtk.h>
 
 namespace lumivex::gtk {
 
-// Takes every close request for `window` as the window's own default does (it is destroyed),
-// grab or none, while the object lives. Other events go to GTK as before.
+// While the object lives, a close request for `window` made while a popup holds a grab is taken
+// as GTK takes one with no grab (the window is destroyed). Every other event goes to GTK as
+// before, so a modal dialog still keeps the window open until it is answered.
 class CloseRequests {
  public:
   explicit CloseRequests(GtkWindow* window);
