@@ -15,6 +15,7 @@
 #include "core/embedded_page_assets.h"
 #include "core/kept_copy.h"
 #include "core/native_commands.h"
+#include "gtk/fatal_log.h"
 #include "gtk/window_service.h"
 
 namespace lumivex {
@@ -23,6 +24,7 @@ namespace {
 
 constexpr std::size_t kStartupStack = 8 * 1024 * 1024;
 constexpr int kFatalExit = 101;
+constexpr const char* kRunFailure = "error while running the application: ";
 
 // Shared with the start-up thread, which alone touches it until it is joined.
 struct StartupJob {
@@ -105,8 +107,9 @@ void run_app_with(AppParts parts) {
   // Only the copy that holds the storage settles: one refused for another's would race it.
   builder.storage_held = [files] { settle_kept_saves(files->records); };
 
+  gtk::end_fatal_logs_with(kRunFailure, kFatalExit);
   Result<int> run = gtk::run_application(std::move(builder), context.value());
-  if (!run) fatal("error while running the application: " + run.error());
+  if (!run) fatal(kRunFailure + run.error());
   std::fflush(stdout);
   std::exit(run.value());
 }

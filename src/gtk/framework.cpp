@@ -9,6 +9,7 @@
 #include "core/storage_lock.h"
 #include "gtk/app_window.h"
 #include "gtk/bridge_script.h"
+#include "gtk/close_request.h"
 #include "gtk/message_bridge.h"
 #include "gtk/storage_guard.h"
 #include "gtk/web_stack.h"
@@ -109,11 +110,13 @@ Result<int> run_application(AppBuilder builder, const AppContext& context) {
   }
 
   // Before the web view, whose sandbox would end the program without a word.
-  if (std::optional<std::string> text =
-          user_folders_refusal(config->title, context.config.applicationName)) {
-    if (builder.notice) wait_for_notice(builder.notice, config->title, *text);
-    return Error{*text};
+  const UserFoldersCheck folders =
+      check_user_folders(config->title, context.config.applicationName);
+  if (folders.refusal) {
+    if (builder.notice) wait_for_notice(builder.notice, config->title, *folders.refusal);
+    return Error{*folders.refusal};
   }
+  if (folders.cache_unmade) g_warning("nothing is cached: %s", folders.cache_unmade->c_str());
   const std::string data_folder = user_data_folder(context.config.applicationName);
   StorageClaimAttempt claim = claim_storage(data_folder);
   if (!std::holds_alternative<StorageClaim>(claim)) {
@@ -123,7 +126,10 @@ Result<int> run_application(AppBuilder builder, const AppContext& context) {
   }
   // Held until the event loop has ended.
   const StorageClaim storage = std::get<StorageClaim>(std::move(claim));
-  if (storage.unkept) g_warning("nothing the page stores is kept: %s", storage.unkept->c_str());
+  // A folder that could not be made says why better than the folder that is not there.
+  const std::optional<std::string> unkept =
+      storage.unkept && folders.data_unmade ? folders.data_unmade : storage.unkept;
+  if (unkept) g_warning("nothing the page stores is kept: %s", unkept->c_str());
   if (storage.unlocked) g_warning("the storage is not locked: %s", storage.unlocked->c_str());
   if (builder.storage_held) builder.storage_held();
 
@@ -132,7 +138,7 @@ Result<int> run_application(AppBuilder builder, const AppContext& context) {
   for (const Service& service : builder.services) {
     if (!service.page_hook.empty()) scripts.push_back(service.page_hook);
   }
-  if (storage.unkept) scripts.push_back(unkept_storage_script(*storage.unkept));
+  if (unkept) scripts.push_back(unkept_storage_script(*unkept));
   MessageBridge bridge{
       CommandRouter{&context.permissions, &builder.services, builder.command_handler},
       CallerWindow{config->label, nullptr},
@@ -159,7 +165,10 @@ Result<int> run_application(AppBuilder builder, const AppContext& context) {
     gtk_widget_show_all(GTK_WIDGET(window));
     if (config->focus) gtk_window_present(window);
   }
-  gtk_main();
+  {
+    const CloseRequests close_requests(window);
+    gtk_main();
+  }
   // The view outlives these records: nothing of its ending may reach them.
   g_signal_handlers_disconnect_by_data(web.view.get(), &recovery);
   g_signal_handlers_disconnect_by_data(web.view.get(), &watch);

@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "core/user_folders.h"
+#include "gtk/sandbox_binds.h"
 #include "gtk/web_stack.h"
 
 namespace lumivex::gtk {
@@ -26,28 +27,54 @@ std::string storage_refusal_text(const std::string& product, const std::string& 
          "be lost; this copy does not open.";
 }
 
-std::optional<std::string> user_folders_refusal(const std::string& product,
-                                                const std::string& application) {
-  const std::pair<const char*, std::string> folders[] = {
-      {"data", user_data_folder(application)},
-      {"cache", user_cache_folder(application)},
-  };
-  const auto refused = [&](const char* kind, const std::string& folder, const std::string& why) {
+UserFoldersCheck check_user_folders(const std::string& product, const std::string& application) {
+  const std::string data = user_data_folder(application);
+  const std::string cache = user_cache_folder(application);
+  const auto not_made = [&](const char* kind, const std::string& folder, const std::string& why) {
     return product + " does not open, since the folder for this user's " + kind +
            " cannot be made at " + folder + ": " + why + ".";
   };
+  const auto not_own = [&](const char* kind, const std::string& folder, const std::string& why) {
+    return product + " does not open, since the folder for this user's " + kind + " at " + folder +
+           " is not this user's own: " + why +
+           ". Others could change or take away what is kept there.";
+  };
+  const auto not_bound = [&](const std::string& what, const std::string& path,
+                             const std::string& why) {
+    return product + " does not open, since the web view's sandbox cannot take " + what + " " +
+           path + ": " + why + ".";
+  };
+
+  UserFoldersCheck check;
+  const std::pair<const char*, const std::string*> folders[] = {{"data", &data}, {"cache", &cache}};
   for (const auto& [kind, folder] : folders) {
-    if (std::optional<std::string> why = make_user_folder(folder)) {
-      return refused(kind, folder, *why);
+    std::optional<FolderNotMade> failed = make_user_folder(*folder);
+    if (failed && failed->never) {
+      check.refusal = not_made(kind, *folder, failed->why);
+      return check;
+    }
+    if (failed) {
+      (folder == &data ? check.data_unmade : check.cache_unmade) =
+          "the folder for this user's " + std::string(kind) + " cannot be made at " + *folder +
+          ": " + failed->why;
+    } else if (std::optional<std::string> why = not_the_users_own(*folder)) {
+      check.refusal = not_own(kind, *folder, *why);
+      return check;
     }
   }
   // The web process's sandbox binds this folder where it is there or can be made; a file in its
   // way kills that process as one in the data folder's own way would.
-  const std::string media_keys = user_data_folder(application) + "/mediakeys/v1";
+  const std::string media_keys = data + "/mediakeys/v1";
   if (std::optional<std::string> why = not_a_folder_in_the_way(media_keys)) {
-    return refused("data", media_keys, *why);
+    check.refusal = not_made("data", media_keys, *why);
+  } else if (std::optional<std::string> why = unbindable(media_keys)) {
+    check.refusal = not_bound("the folder", media_keys, *why);
+  } else if (std::optional<std::string> xauth = x_authority_file()) {
+    if (std::optional<std::string> why = unbindable(*xauth)) {
+      check.refusal = not_bound("the X authority file", *xauth, *why);
+    }
   }
-  return std::nullopt;
+  return check;
 }
 
 std::string unkept_storage_script(std::string_view reason) {

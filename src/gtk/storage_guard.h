@@ -15,11 +15,21 @@ namespace lumivex::gtk {
 std::string storage_refusal_text(const std::string& product, const std::string& data_folder,
                                  const StorageClaimAttempt& refused);
 
-// Why a start does not open where the folder of this user's data or cache for `application`
-// cannot be made a folder: the web view's sandbox would end the program without a word. None
-// where both are folders (made now where they were missing).
-std::optional<std::string> user_folders_refusal(const std::string& product,
-                                                const std::string& application);
+// What a start may do with this user's data and cache folders for `application`, made now
+// where they were missing.
+struct UserFoldersCheck {
+  // Why the start does not open: a folder that can never be one there, one that is not the
+  // user's own, or a path the web view's sandbox binds and cannot (it would end the program
+  // without a word).
+  std::optional<std::string> refusal;
+  // Why the data folder is not there to keep anything (no permission, a read-only disk): the
+  // start goes on with its storage unkept.
+  std::optional<std::string> data_unmade;
+  // Why the cache folder is not there: the start goes on, caching nothing.
+  std::optional<std::string> cache_unmade;
+};
+
+UserFoldersCheck check_user_folders(const std::string& product, const std::string& application);
 
 // A script run in the page before its own where the storage folder keeps nothing (see
 // StorageClaim::unkept): the page's local storage refuses every write as a full one does, so the

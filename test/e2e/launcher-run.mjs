@@ -10,8 +10,9 @@ const LAUNCH_TIMEOUT = 240000;
 
 // Arguments of xvfb-run. Its -a can pick the same display as a parallel run; a random start
 // makes that rare.
-export function xvfbArgs() {
-  return ['-a', '-n', String(100 + Math.floor(Math.random() * 20000)), '-s', '-screen 0 1280x1024x24'];
+// `serverArgs` go to the display server after its screen.
+export function xvfbArgs(serverArgs = '') {
+  return ['-a', '-n', String(100 + Math.floor(Math.random() * 20000)), '-s', `-screen 0 1280x1024x24 ${serverArgs}`.trim()];
 }
 
 // The user folders of one case, so that runs share nothing with the machine or other cases.
@@ -31,7 +32,8 @@ export function userEnv(home, { display = true } = {}) {
 }
 
 // Runs the launcher once; answers its exit code, its JSON lines and its error output.
-// `stackKiB` is the stack limit the program starts with (threads take it as their default size).
+// `stackKiB` is the stack limit the program starts with (threads take it as their default size);
+// `serverArgs` go to the display server.
 export function runShell(
   launcher,
   home,
@@ -46,6 +48,7 @@ export function runShell(
     timeout = LAUNCH_TIMEOUT,
     firstPicture,
     env = {},
+    serverArgs = '',
   } = {},
 ) {
   const args = [];
@@ -66,7 +69,7 @@ export function runShell(
   for (let attempt = 0; attempt < 3; attempt += 1) {
     run = displayless
       ? spawnSync(launcher, args, { encoding: 'utf8', timeout, env: { ...userEnv(home, { display: false }), ...env } })
-      : spawnSync('sh', ['-c', `ulimit -s ${stackKiB} && exec "$@"`, 'sh', 'xvfb-run', ...xvfbArgs(), ...wrapper, launcher, ...args], {
+      : spawnSync('sh', ['-c', `ulimit -s ${stackKiB} && exec "$@"`, 'sh', 'xvfb-run', ...xvfbArgs(serverArgs), ...wrapper, launcher, ...args], {
           encoding: 'utf8',
           timeout,
           env: { ...userEnv(home), ...env },

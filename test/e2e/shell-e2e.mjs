@@ -3,7 +3,7 @@
 // Each case starts the program (with scripted dialogs and a page script where it needs them) in
 // a fresh user folder and checks what it wrote, answered and exited with.
 import { spawn, spawnSync, execFileSync } from 'node:child_process';
-import { mkdtempSync, mkdirSync, writeFileSync, readFileSync, readdirSync, existsSync, rmSync, linkSync } from 'node:fs';
+import { mkdtempSync, mkdirSync, writeFileSync, readFileSync, readdirSync, existsSync, rmSync, linkSync, symlinkSync, chmodSync, chownSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import assert from 'node:assert/strict';
@@ -1138,6 +1138,17 @@ cases['a-user-folder-that-cannot-be-made-ends-the-start-with-101-and-says-why'] 
       why: `${join(home, 'data-with-keys', 'lumivex-nivo', 'mediakeys')} is not a folder (Not a directory)`,
     },
     {
+      what: 'a link named lumivex-nivo to a folder that does not exist',
+      make: () => {
+        mkdirSync(join(home, 'data-with-link'));
+        symlinkSync(join(home, 'nowhere'), join(home, 'data-with-link', 'lumivex-nivo'));
+      },
+      env: { XDG_DATA_HOME: join(home, 'data-with-link') },
+      kind: 'data',
+      folder: join(home, 'data-with-link', 'lumivex-nivo'),
+      why: `${join(home, 'data-with-link', 'lumivex-nivo')} is a link to a folder that does not exist`,
+    },
+    {
       what: 'XDG_CACHE_HOME naming a file',
       make: () => writeFileSync(join(home, 'cache-file'), 'a file'),
       env: { XDG_CACHE_HOME: join(home, 'cache-file') },
@@ -1168,6 +1179,203 @@ cases['a-user-folder-that-cannot-be-made-ends-the-start-with-101-and-says-why'] 
   }
   // Nothing was made on the way to a folder that could never be made.
   assert.ok(!existsSync(join(home, '0'.padEnd(199, 'n'))), 'folders were made on the way to a name past the limit');
+};
+
+// Runs the program as `uid`, not root (for whom no folder is read-only), in user folders under
+// `userHome`, which `uid` owns. The display server takes any client, so that the X authority file
+// the environment names need not be readable.
+const otherUser = 52345;
+const attacker = 52346;
+function runAsUser(userHome, { uid = otherUser, env = {}, unset = ['XAUTHORITY'], ...options } = {}) {
+  return runShell({
+    ...options,
+    serverArgs: '-ac',
+    env: { HOME: userHome, XDG_DATA_HOME: join(userHome, 'data'), XDG_CACHE_HOME: join(userHome, 'cache'),
+           XDG_CONFIG_HOME: join(userHome, 'config'), ...env },
+    // After xvfb-run, which names its own X authority file.
+    wrapper: ['setpriv', `--reuid=${uid}`, `--regid=${uid}`, '--clear-groups', 'env', ...unset.flatMap((name) => ['-u', name]),
+              ...(env.XAUTHORITY ? [`XAUTHORITY=${env.XAUTHORITY}`] : [])],
+  });
+}
+function userHomeOf(name, uid = otherUser) {
+  chmodSync(home, 0o755);
+  const folder = join(home, name);
+  mkdirSync(folder, { recursive: true });
+  chownSync(folder, uid, uid);
+  return folder;
+}
+const asUser = (uid, ...args) => {
+  const run = spawnSync('setpriv', [`--reuid=${uid}`, `--regid=${uid}`, '--clear-groups', ...args], { encoding: 'utf8' });
+  assert.equal(run.status, 0, `${args.join(' ')}: ${run.stderr}`);
+};
+
+// A data or cache root the user cannot write in (a read-only home, a kiosk account) starts as a
+// read-only storage folder does: the page says that nothing is kept, and a cache that cannot be
+// made is simply not kept.
+cases['a-user-folder-root-that-cannot-be-written-starts-with-nothing-kept'] = () => {
+  const table = [
+    { what: 'a data root of mode 0555', root: 'XDG_DATA_HOME', kind: 'data', notice: true,
+      warning: 'nothing the page stores is kept: the folder for this user\'s data cannot be made at {folder}: Permission denied' },
+    { what: 'a cache root of mode 0555', root: 'XDG_CACHE_HOME', kind: 'cache', notice: false,
+      warning: 'nothing is cached: the folder for this user\'s cache cannot be made at {folder}: Permission denied' },
+  ];
+  for (const [i, row] of table.entries()) {
+    const userHome = userHomeOf(`read-only-${i}`);
+    const root = join(userHome, 'read-only');
+    asUser(otherUser, 'mkdir', '-m', '0555', root);
+    const run = runAsUser(userHome, {
+      env: { [row.root]: root },
+      dialogs: ['accept'],
+      script: `${startedEditor}${until}
+        const notice = () => document.querySelector('.storage-notice');
+        await until(() => notice() && !notice().hidden, 5000);
+        return { started: Boolean(window.__lumivex?.viewer?.currentCircle), notice: Boolean(notice() && !notice().hidden) };`,
+    });
+    assert.equal(run.status, 0, `${row.what}: exit status ${run.status}: ${run.stderr}`);
+    assert.deepEqual(run.dialogs, [], row.what);
+    assert.ok(run.window, `${row.what}: no window was shown`);
+    assert.deepEqual(run.result, { started: true, notice: row.notice }, row.what);
+    assert.ok(run.stderr.includes(row.warning.replace('{folder}', join(root, 'lumivex-nivo'))), `${row.what}: ${run.stderr}`);
+  }
+};
+
+// Where the web view's sandbox cannot bind a path of the user's environment, the start ends with
+// exit status 101 and why, never by a signal: checked up front where the path is known (the data
+// folder's media keys, past bubblewrap's limit from 4,075 characters of data folder; an X
+// authority file in a folder the user cannot enter), else caught from WebKit's fatal error (a
+// cache root long enough that its fontconfig folder passes that limit).
+cases['a-sandbox-that-cannot-bind-a-path-ends-the-start-with-101-and-says-why'] = () => {
+  const deep = (base, length) => {
+    let path = base;
+    while (path.length + 201 < length) path = join(path, 'a'.repeat(200));
+    return join(path, 'b'.repeat(length - path.length - 1));
+  };
+  const said = (run) => run.stderr.split('\n').filter((line) => line.startsWith('error while running the application: '));
+  const table = [4075, 4085].map((length) => ({
+    what: `a data folder of ${length} characters`,
+    make: (userHome) => {
+      const root = deep(userHome, length - '/lumivex-nivo'.length);
+      asUser(otherUser, 'mkdir', '-p', root);
+      return { env: { XDG_DATA_HOME: root } };
+    },
+    text: (env) => `ルミヴェクス NIVO does not open, since the web view's sandbox cannot take the folder ${env.XDG_DATA_HOME}/lumivex-nivo/mediakeys/v1: File name too long for the sandbox, which puts /oldroot in front of it.`,
+  }));
+  table.push({
+    what: 'an X authority file in a folder the user cannot enter',
+    make: () => {
+      const locked = join(home, 'locked');
+      mkdirSync(locked, { mode: 0o700 });
+      writeFileSync(join(locked, 'Xauthority'), '');
+      return { env: { XAUTHORITY: join(locked, 'Xauthority') }, unset: [] };
+    },
+    text: (env) => `ルミヴェクス NIVO does not open, since the web view's sandbox cannot take the X authority file ${env.XAUTHORITY}: Permission denied.`,
+  });
+  table.push({
+    what: 'a cache root whose fontconfig folder is past the sandbox\'s limit',
+    make: (userHome) => {
+      const root = deep(userHome, 4090 - '/lumivex-nivo'.length);
+      asUser(otherUser, 'mkdir', '-p', join(root, 'fontconfig'));
+      return { env: { XDG_CACHE_HOME: root } };
+    },
+    caught: /^error while running the application: readPIDFromPeer: /,
+  });
+  for (const [i, row] of table.entries()) {
+    const userHome = userHomeOf(`sandbox-${i}`);
+    const made = row.make(userHome);
+    const run = runAsUser(userHome, { ...made, dialogs: ['accept'], script: 'return "a page ran";' });
+    assert.equal(run.status, 101, `${row.what}: exit status ${run.status}: ${run.stderr}`);
+    assert.equal(run.result, undefined, `${row.what}: a page ran`);
+    assert.equal(run.window, undefined, `${row.what}: a window was shown`);
+    if (row.text) {
+      const text = row.text(made.env);
+      assert.deepEqual(said(run), [`error while running the application: ${text}`], row.what);
+      assert.deepEqual(run.dialogs, [{ dialog: 'message', title: 'ルミヴェクス NIVO', message: text }], row.what);
+    } else {
+      assert.equal(said(run).length, 1, `${row.what}: ${run.stderr}`);
+      assert.match(said(run)[0], row.caught, row.what);
+    }
+  }
+};
+
+// A data or cache folder that is not the user's own (another user made it, or others may write in
+// it) could have what is kept there moved, swapped or locked by them: the start is refused with
+// why, in a dialog and on the error output, exit status 101, and nothing is written there.
+cases['a-user-folder-that-is-not-the-users-own-ends-the-start-with-101-and-says-why'] = () => {
+  const table = [
+    { what: 'a data folder of another user, mode 0777', root: 'data', kind: 'data', owner: attacker, mode: 0o777,
+      why: `belongs to another user (uid ${attacker})` },
+    { what: 'a cache folder of another user, mode 0755', root: 'cache', kind: 'cache', owner: attacker, mode: 0o755,
+      why: `belongs to another user (uid ${attacker})` },
+    { what: 'the user\'s own data folder, mode 0777', root: 'data', kind: 'data', owner: otherUser, mode: 0o777,
+      why: 'may be written by other users (mode 777)' },
+  ];
+  for (const [i, row] of table.entries()) {
+    const userHome = userHomeOf(`foreign-${i}`);
+    // A shared root anyone may write in, where another user made the folder first.
+    const root = join(userHome, row.root);
+    mkdirSync(root, { mode: 0o777 });
+    chmodSync(root, 0o1777);
+    const folder = join(root, 'lumivex-nivo');
+    asUser(row.owner, 'mkdir', '-m', row.mode.toString(8), folder);
+    assert.ok(existsSync(folder), row.what);
+    const run = runAsUser(userHome, { dialogs: ['accept'], script: 'return "a page ran";' });
+    const text = `ルミヴェクス NIVO does not open, since the folder for this user's ${row.kind} at ${folder} is not this user's own: ${folder} ${row.why}. Others could change or take away what is kept there.`;
+    assert.equal(run.status, 101, `${row.what}: exit status ${run.status}: ${run.stderr}`);
+    const said = run.stderr.split('\n').filter((line) => line.startsWith('error while running the application: '));
+    assert.deepEqual(said, [`error while running the application: ${text}`], row.what);
+    assert.deepEqual(run.dialogs, [{ dialog: 'message', title: 'ルミヴェクス NIVO', message: text }], row.what);
+    assert.equal(run.window, undefined, `${row.what}: a window was shown`);
+    assert.deepEqual(readdirSync(folder), [], `${row.what}: something was written into the folder`);
+  }
+};
+
+// A window manager's close request (WM_DELETE_WINDOW, sent from outside as a close button does)
+// ends the program within a few seconds whatever the page is doing, with what the page stored
+// kept: while it holds a <select>'s option list open (which grabs the pointer), and while a long
+// script keeps the page busy.
+cases['a-close-request-ends-the-program-whatever-the-page-is-doing'] = () => {
+  const closeRequest = join(import.meta.dirname, 'close-request.sh');
+  const table = [
+    {
+      what: 'an option list of the page open',
+      body: `
+        const { state } = window.__lumivex;
+        [...document.querySelectorAll('#layer-panel-body .lp-layer-name')].find((name) => name.textContent === state.config.layers[0].id).click();
+        await frames(2);
+        await openFolders(document.getElementById('gui-container'));
+        const select = [...document.querySelectorAll('#gui-container select')].find((s) => s.getBoundingClientRect().width > 0);
+        select.scrollIntoView({ block: 'center' });
+        await frames(2);
+        const box = select.getBoundingClientRect();
+        await press([[Math.round(box.left + box.width / 2), Math.round(box.top + box.height / 2)]]);
+        // The driver finds the open list, and presses none of its options.
+        const open = await drive({ pick: -1 }).then(() => 'pressed', (error) => error.message);
+        if (!/has no option -1/.test(open)) throw new Error('no option list opened: ' + open);
+        await ready();`,
+    },
+    {
+      what: 'the page busy in a long script',
+      body: `
+        await ready();
+        for (const end = Date.now() + 60000; Date.now() < end; );`,
+    },
+  ];
+  for (const [i, row] of table.entries()) {
+    const marker = join(home, `close-ready-${i}`);
+    const run = runShell({
+      close: false,
+      wrapper: ['bash', closeRequest, marker, '20'],
+      script: `${startedEditor}${windowDriver('close-request')}${settle}${openFolders}
+        localStorage.setItem('close-request-probe', ${JSON.stringify(row.what)});
+        const ready = () => settle('save_text_file', { path: ${JSON.stringify(marker)}, content: 'ready' });
+        ${row.body}
+        return 'asked';`,
+    });
+    assert.ok(existsSync(marker), `${row.what}: the page never got ready: ${run.scriptError ?? run.stderr}`);
+    assert.equal(run.status, 0, `${row.what}: exit status ${run.status}: ${run.stderr}`);
+    const again = checked(runShell({ script: "return localStorage.getItem('close-request-probe');" }));
+    assert.equal(again.result, row.what, `${row.what}: what the page stored was not kept`);
+  }
 };
 
 cases['without-a-display-the-program-ends-with-101'] = () => {
