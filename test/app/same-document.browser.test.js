@@ -70,6 +70,18 @@ const LOADS = [
     },
   },
   {
+    name: 'opening the same library entry twice in one task',
+    library: [ENTRY],
+    load: async (page) => {
+      await page.evaluate(() => {
+        const row = document.querySelector('#library-list .library-item');
+        row.click();
+        row.click();
+      });
+      await nextTask(page);
+    },
+  },
+  {
     name: 'clearing the saved data',
     first: (page) => pressAction(page, 'Add Arcanix'),
     load: async (page) => {
