@@ -185,12 +185,12 @@ test('after a restore that added a circle, a real edit is a step and empties the
   }
 });
 
-test('forms are kept only for snapshots still in the lists', () => {
+test('forms belong to their snapshot, and lists emptied from outside take them along', () => {
   const s = loadingSession();
   s.load({ n: 1 });
-  s.edit(2);
-  fillIn(s);
-  s.undoShown();
-  s.edit(3);
-  assert.deepEqual([...s.history.forms.keys()], ['{"n":1}'], 'the dropped redo step takes its forms along');
+  s.history.undoList.length = 0;
+  s.history.redoList.length = 0;
+  s.edit(5);
+  s.load({ n: 1, filled: true });
+  assert.deepEqual(s.history.undoList, ['{"n":5}', '{"n":1,"filled":true}']);
 });

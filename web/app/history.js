@@ -13,8 +13,24 @@ export const HISTORY_LIMIT = 50;
 // (the text restored, the one normalised, the latest filled in).
 const FORMS_PER_SNAPSHOT = 4;
 
+// The forms sit beside the lists, one slot per snapshot, and move with them. They are never kept
+// in a Map or Set by their text: V8 hashes a string of more than 16,383 characters by its length
+// alone, so the texts of one slider's drag would all collide.
 export function createHistory() {
-  return { undoList: [], redoList: [], restoring: false, forms: new Map() };
+  return { undoList: [], redoList: [], restoring: false, undoForms: [], redoForms: [] };
+}
+
+// Lists changed from outside (a test that empties them) lose their forms, rather than pairing
+// them with other snapshots.
+function alignForms(history) {
+  for (const [list, forms] of [
+    [history.undoList, history.undoForms],
+    [history.redoList, history.redoForms],
+  ]) {
+    if (forms.length === list.length) continue;
+    forms.length = 0;
+    for (let i = 0; i < list.length; i += 1) forms.push(null);
+  }
 }
 
 // Null for a document too large to be written as text, which has no snapshot either.
@@ -26,32 +42,20 @@ function snapshotText(config) {
   }
 }
 
-function newestSnapshot(history) {
-  return history.undoList.length > 0 ? history.undoList[history.undoList.length - 1] : null;
-}
-
 // Whether the document whose text this is stands at the newest snapshot.
 function standsAtNewest(history, text) {
-  const newest = newestSnapshot(history);
-  return newest !== null && (text === newest || history.forms.get(newest)?.has(text) === true);
+  const newest = history.undoList.length - 1;
+  if (newest < 0) return false;
+  return text === history.undoList[newest] || history.undoForms[newest]?.includes(text) === true;
 }
 
-function addForm(history, snapshot, text) {
-  if (text === null || text === snapshot) return;
-  let forms = history.forms.get(snapshot);
-  if (!forms) history.forms.set(snapshot, (forms = new Set()));
-  forms.delete(text);
-  forms.add(text);
-  if (forms.size > FORMS_PER_SNAPSHOT) forms.delete(forms.values().next().value);
-}
-
-// Forms of snapshots that left both lists would only hold their texts alive.
-function forgetLostForms(history) {
-  if (history.forms.size === 0) return;
-  const kept = new Set([...history.undoList, ...history.redoList]);
-  for (const snapshot of history.forms.keys()) {
-    if (!kept.has(snapshot)) history.forms.delete(snapshot);
-  }
+function addNewestForm(history, text) {
+  const newest = history.undoList.length - 1;
+  if (text === null || newest < 0 || standsAtNewest(history, text)) return;
+  const forms = history.undoForms[newest] ?? [];
+  forms.push(text);
+  if (forms.length > FORMS_PER_SNAPSHOT) forms.shift();
+  history.undoForms[newest] = forms;
 }
 
 export function pushHistory(history, config) {
@@ -64,46 +68,55 @@ export function pushHistory(history, config) {
     console.warn('[History] no undo step:', error);
     return;
   }
+  alignForms(history);
   if (standsAtNewest(history, text)) return;
-  const { undoList } = history;
+  const { undoList, undoForms } = history;
   undoList.push(text);
-  if (undoList.length > HISTORY_LIMIT) undoList.shift();
+  undoForms.push(null);
+  if (undoList.length > HISTORY_LIMIT) {
+    undoList.shift();
+    undoForms.shift();
+  }
   history.redoList.length = 0;
-  forgetLostForms(history);
+  history.redoForms.length = 0;
 }
 
 // Building a layer's folder (`build`) writes the values of the layer's missing fields into the
 // document, without a rebuild. They are no edit: when the document stood at its newest snapshot
 // before them, it still does after them. A document with an edit not yet recorded gains nothing.
 export function keepFillIns(history, config, build) {
-  const before = newestSnapshot(history) === null ? null : snapshotText(config);
+  alignForms(history);
+  const before = history.undoList.length > 0 ? snapshotText(config) : null;
   build();
   if (before === null || !standsAtNewest(history, before)) return;
-  addForm(history, newestSnapshot(history), snapshotText(config));
+  addNewestForm(history, snapshotText(config));
 }
 
-// `restore` is given a snapshot text and makes it the current document; it hands the document
-// made from the text, before anything else reads it, to its second argument, since normalising
-// may have changed it. The flag is reset even when it throws, or every later edit would go
-// unrecorded.
-function applySnapshot(history, text, restore) {
+// `restore` is given the newest snapshot's text and makes it the current document; it hands the
+// document made from the text, before anything else reads it, to its second argument, since
+// normalising may have changed it. The flag is reset even when it throws, or every later edit
+// would go unrecorded.
+function applyNewestSnapshot(history, restore) {
   history.restoring = true;
   try {
-    restore(text, (config) => addForm(history, text, snapshotText(config)));
+    restore(history.undoList[history.undoList.length - 1], (config) => addNewestForm(history, snapshotText(config)));
   } finally {
     history.restoring = false;
   }
 }
 
 export function undo(history, restore) {
+  alignForms(history);
   if (history.undoList.length < 2) return;
   history.redoList.push(history.undoList.pop());
-  applySnapshot(history, history.undoList[history.undoList.length - 1], restore);
+  history.redoForms.push(history.undoForms.pop());
+  applyNewestSnapshot(history, restore);
 }
 
 export function redo(history, restore) {
+  alignForms(history);
   if (history.redoList.length === 0) return;
-  const text = history.redoList.pop();
-  history.undoList.push(text);
-  applySnapshot(history, text, restore);
+  history.undoList.push(history.redoList.pop());
+  history.undoForms.push(history.redoForms.pop());
+  applyNewestSnapshot(history, restore);
 }
