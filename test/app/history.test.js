@@ -194,3 +194,52 @@ test('forms belong to their snapshot, and lists emptied from outside take them a
   s.load({ n: 1, filled: true });
   assert.deepEqual(s.history.undoList, ['{"n":5}', '{"n":1,"filled":true}']);
 });
+
+// The newest snapshot recorded with the folder's fill-ins in it, by an edit and its reverse.
+function filledInAtNewest() {
+  const s = loadingSession();
+  fillIn(s);
+  s.edit(1);
+  s.doc.config = { n: 0, filled: true };
+  pushHistory(s.history, s.doc.config);
+  return s;
+}
+
+test('a load that the folder fills in to the document shown is no step, and the redo it emptied comes back', () => {
+  const s = filledInAtNewest();
+  s.load({ n: 0 });
+  const lists = [['{"n":0}', '{"n":1}', '{"n":0,"filled":true}'], []];
+  assert.deepEqual([s.history.undoList, s.history.redoList], lists, 'no step');
+  s.edit(2);
+  s.undoShown();
+  s.load({ n: 0 });
+  assert.deepEqual([s.history.undoList, s.history.redoList], [lists[0], ['{"n":2}']], 'the redo waits');
+  s.load({ n: 0 });
+  assert.deepEqual(s.history.redoList, ['{"n":2}'], 'and again');
+  s.redo();
+  assert.deepEqual(s.doc.config, { n: 2 });
+});
+
+test('a load stays a step when its filled-in document differs, or when an undo came before the fill-in', () => {
+  const differs = filledInAtNewest();
+  differs.load({ n: 3 });
+  assert.deepEqual(differs.history.undoList.at(-1), '{"n":3}');
+  const undone = filledInAtNewest();
+  undone.doc.config = { n: 0 };
+  pushHistory(undone.history, undone.doc.config);
+  undone.undo();
+  undone.redo();
+  fillIn(undone);
+  assert.deepEqual([undone.history.undoList.length, undone.history.redoList], [4, []]);
+});
+
+test('a load that comes back to the shown document keeps the oldest step it pushed out', () => {
+  const s = filledInAtNewest();
+  for (let n = 10; s.history.undoList.length < HISTORY_LIMIT - 1; n += 1) s.edit(n);
+  s.doc.config = { n: 0, filled: true };
+  pushHistory(s.history, s.doc.config);
+  const kept = [...s.history.undoList];
+  assert.equal(kept.length, HISTORY_LIMIT);
+  s.load({ n: 0 });
+  assert.deepEqual(s.history.undoList, kept);
+});

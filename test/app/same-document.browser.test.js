@@ -120,3 +120,28 @@ for (const { name, library = [], first, load, shownName = 'same' } of LOADS) {
     await page.context().close();
   });
 }
+
+// The newest step holds the circle's fill-ins, written in by the edits since; the blank document
+// that clearing loads has none until the folder fills them in again.
+test('clearing the saved data when the blank document is shown again after edits records no step', async () => {
+  const page = await openEditor({ init: () => localStorage.setItem('lumivex-language', 'en') });
+  await clickRow(page, 'arcanix-1');
+  await pressAction(page, 'Add Arcanix');
+  await page.locator('#layer-panel-body .lp-ax-header', { hasText: 'arcanix-2' }).locator('.lp-icon-btn.del').click();
+  await nextTask(page);
+  const shown = await seen(page);
+  assert.deepEqual(shown.steps, [3, 0]);
+  await projectButton(page, 'Clear Saved Data');
+  await nextTask(page);
+  assert.deepEqual(await seen(page), shown, 'no step');
+  await pressAction(page, 'Add Arcanix');
+  const added = await seen(page);
+  await key(page, 'Control+z');
+  await projectButton(page, 'Clear Saved Data');
+  await nextTask(page);
+  assert.deepEqual((await seen(page)).steps, [3, 1], 'the redo waits');
+  await key(page, 'Control+y');
+  assert.deepEqual(await seen(page), added);
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});

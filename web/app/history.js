@@ -16,8 +16,9 @@ const FORMS_PER_SNAPSHOT = 4;
 // The forms sit beside the lists, one slot per snapshot, and move with them. They are never kept
 // in a Map or Set by their text: V8 hashes a string of more than 16,383 characters by its length
 // alone, so the texts of one slider's drag would all collide.
+// `lastPush` holds what the newest push took out of the lists, until the next push, undo or redo.
 export function createHistory() {
-  return { undoList: [], redoList: [], restoring: false, undoForms: [], redoForms: [] };
+  return { undoList: [], redoList: [], restoring: false, undoForms: [], redoForms: [], lastPush: null };
 }
 
 // Lists changed from outside (a test that empties them) lose their forms, rather than pairing
@@ -71,25 +72,52 @@ export function pushHistory(history, config) {
   alignForms(history);
   if (standsAtNewest(history, text)) return;
   const { undoList, undoForms } = history;
+  const lastPush = { text, redoList: [...history.redoList], redoForms: [...history.redoForms], oldest: null };
   undoList.push(text);
   undoForms.push(null);
-  if (undoList.length > HISTORY_LIMIT) {
-    undoList.shift();
-    undoForms.shift();
-  }
+  if (undoList.length > HISTORY_LIMIT) lastPush.oldest = { text: undoList.shift(), forms: undoForms.shift() };
   history.redoList.length = 0;
   history.redoForms.length = 0;
+  history.lastPush = lastPush;
+}
+
+// The newest push was no step after all: its document, filled in, is the one shown before it.
+function withdrawLastPush(history) {
+  const { undoList, undoForms, lastPush } = history;
+  undoList.pop();
+  undoForms.pop();
+  if (lastPush.oldest) {
+    undoList.unshift(lastPush.oldest.text);
+    undoForms.unshift(lastPush.oldest.forms);
+  }
+  history.redoList.push(...lastPush.redoList);
+  history.redoForms.push(...lastPush.redoForms);
+  history.lastPush = null;
+  // The document as loaded comes back as this snapshot from now on.
+  addNewestForm(history, lastPush.text);
+}
+
+// Whether the push that made the newest snapshot changed nothing once its document was filled
+// in: the text after the fill-ins is the snapshot before it, or one of that one's forms.
+function lastPushChangedNothing(history, filled) {
+  const { undoList, undoForms, lastPush } = history;
+  const newest = undoList.length - 1;
+  if (!lastPush || newest < 1 || undoList[newest] !== lastPush.text) return false;
+  return filled === undoList[newest - 1] || undoForms[newest - 1]?.includes(filled) === true;
 }
 
 // Building a layer's folder (`build`) writes the values of the layer's missing fields into the
 // document, without a rebuild. They are no edit: when the document stood at its newest snapshot
-// before them, it still does after them. A document with an edit not yet recorded gains nothing.
+// before them, it still does after them, and when they make a document just loaded the one shown
+// before it, the load was no step. A document with an edit not yet recorded gains nothing.
 export function keepFillIns(history, config, build) {
   alignForms(history);
   const before = history.undoList.length > 0 ? snapshotText(config) : null;
   build();
   if (before === null || !standsAtNewest(history, before)) return;
-  addNewestForm(history, snapshotText(config));
+  const after = snapshotText(config);
+  if (after !== null && after !== before && lastPushChangedNothing(history, after)) withdrawLastPush(history);
+  addNewestForm(history, after);
 }
 
 // `restore` is given the newest snapshot's text and makes it the current document; it hands the
@@ -107,6 +135,7 @@ function applyNewestSnapshot(history, restore) {
 
 export function undo(history, restore) {
   alignForms(history);
+  history.lastPush = null;
   if (history.undoList.length < 2) return;
   history.redoList.push(history.undoList.pop());
   history.redoForms.push(history.undoForms.pop());
@@ -115,6 +144,7 @@ export function undo(history, restore) {
 
 export function redo(history, restore) {
   alignForms(history);
+  history.lastPush = null;
   if (history.redoList.length === 0) return;
   history.undoList.push(history.redoList.pop());
   history.undoForms.push(history.redoForms.pop());
