@@ -78,11 +78,14 @@ test('a restore that throws still turns the restoring flag off', () => {
   assert.equal(s.history.undoList.at(-1), '{"n":2}', 'edits after the failure are recorded again');
 });
 
-test('fill-ins written at the newest snapshot join it; an edit not yet recorded keeps them out', () => {
+// A folder's build writes the missing fields of the shown layer, as the page's refresh does.
+const fillIn = (s) => keepFillIns(s.history, s.doc.config, () => (s.doc.config.filled = true));
+
+test('fill-ins written at the newest snapshot leave it as recorded; an edit not yet recorded keeps them out', () => {
   const cases = [
-    // what happened before the build, the lists after it
-    ['nothing', [['{"n":0}', '{"n":1,"filled":true}'], ['{"n":2}']]],
-    ['an edit', [['{"n":0}', '{"n":1}'], ['{"n":2}']]],
+    // what happened before the build, the lists after a rebuild of the filled-in document
+    ['nothing', [['{"n":0}', '{"n":1}'], ['{"n":2}']]],
+    ['an edit', [['{"n":0}', '{"n":1}', '{"n":7,"filled":true}'], []]],
   ];
   for (const [before, lists] of cases) {
     const s = session();
@@ -90,10 +93,153 @@ test('fill-ins written at the newest snapshot join it; an edit not yet recorded 
     s.edit(2);
     s.undo();
     if (before === 'an edit') s.doc.config.n = 7;
-    keepFillIns(s.history, s.doc.config, () => (s.doc.config.filled = true));
-    assert.deepEqual([s.history.undoList, s.history.redoList], lists, before);
-    s.doc.config.n = 1;
+    fillIn(s);
     pushHistory(s.history, s.doc.config);
-    assert.deepEqual(s.history.redoList, before === 'nothing' ? ['{"n":2}'] : [], `${before}: a rebuild after`);
+    assert.deepEqual([s.history.undoList, s.history.redoList], lists, before);
   }
+});
+
+// The page's refresh after a load and after a restore fills the shown folder in.
+function loadingSession() {
+  const s = session();
+  const load = (config) => {
+    s.doc.config = structuredClone(config);
+    pushHistory(s.history, s.doc.config);
+    fillIn(s);
+  };
+  const undoShown = () => (s.undo(), fillIn(s));
+  const redoShown = () => (s.redo(), fillIn(s));
+  return { ...s, load, undoShown, redoShown };
+}
+
+test('loading the document already shown, once filled in, records no step and keeps the redo', () => {
+  const s = loadingSession();
+  s.load({ n: 1 });
+  s.undoShown();
+  s.redoShown();
+  s.load({ n: 1 });
+  assert.deepEqual([s.history.undoList, s.history.redoList], [['{"n":0}', '{"n":1}'], []], 'after undo and redo');
+  s.edit(2);
+  s.undoShown();
+  s.load({ n: 1 });
+  assert.deepEqual([s.history.undoList, s.history.redoList], [['{"n":0}', '{"n":1}'], ['{"n":2}']], 'a redo waits');
+  s.load({ n: 1, filled: true });
+  assert.deepEqual(s.history.redoList, ['{"n":2}'], 'the filled-in text is the same document');
+  s.redo();
+  assert.deepEqual(s.doc.config, { n: 2 });
+});
+
+test('a form of an older snapshot is a step again once another snapshot is the newest', () => {
+  const s = loadingSession();
+  s.load({ n: 1 });
+  s.edit(2);
+  s.load({ n: 1, filled: true });
+  assert.deepEqual(s.history.undoList, ['{"n":0}', '{"n":1}', '{"n":2}', '{"n":1,"filled":true}']);
+});
+
+// A restore normalises the snapshot: a document without circles gets one, as the page's does.
+function normalisingSession() {
+  const history = createHistory();
+  const doc = { config: { circles: ['start'] } };
+  const rebuild = () => pushHistory(history, doc.config);
+  const restore = (text, restored) => {
+    const config = JSON.parse(text);
+    if (config.circles.length === 0) config.circles.push('default');
+    doc.config = config;
+    restored(config);
+    rebuild();
+  };
+  const edit = (circles) => {
+    doc.config = { circles };
+    rebuild();
+  };
+  rebuild();
+  return { history, doc, edit, rebuild, undo: () => undo(history, restore), redo: () => redo(history, restore) };
+}
+
+test('the circle a restore adds is no step: the snapshot stays as recorded and the redo waits', () => {
+  const s = normalisingSession();
+  s.edit([]);
+  s.edit(['added']);
+  s.undo();
+  assert.deepEqual(s.doc.config, { circles: ['default'] });
+  s.rebuild();
+  assert.deepEqual([s.history.undoList, s.history.redoList], [['{"circles":["start"]}', '{"circles":[]}'], ['{"circles":["added"]}']]);
+  s.redo();
+  assert.deepEqual(s.doc.config, { circles: ['added'] });
+  s.undo();
+  s.undo();
+  s.redo();
+  s.rebuild();
+  assert.deepEqual(s.history.redoList, ['{"circles":["added"]}'], 'redo to it, then a rebuild');
+});
+
+test('after a restore that added a circle, a real edit is a step and empties the redo', () => {
+  for (const circles of [['default', 'more'], ['other']]) {
+    const s = normalisingSession();
+    s.edit([]);
+    s.edit(['added']);
+    s.undo();
+    s.edit(circles);
+    assert.deepEqual([s.history.undoList.length, s.history.redoList], [3, []], circles.join());
+  }
+});
+
+test('forms belong to their snapshot, and lists emptied from outside take them along', () => {
+  const s = loadingSession();
+  s.load({ n: 1 });
+  s.history.undoList.length = 0;
+  s.history.redoList.length = 0;
+  s.edit(5);
+  s.load({ n: 1, filled: true });
+  assert.deepEqual(s.history.undoList, ['{"n":5}', '{"n":1,"filled":true}']);
+});
+
+// The newest snapshot recorded with the folder's fill-ins in it, by an edit and its reverse.
+function filledInAtNewest() {
+  const s = loadingSession();
+  fillIn(s);
+  s.edit(1);
+  s.doc.config = { n: 0, filled: true };
+  pushHistory(s.history, s.doc.config);
+  return s;
+}
+
+test('a load that the folder fills in to the document shown is no step, and the redo it emptied comes back', () => {
+  const s = filledInAtNewest();
+  s.load({ n: 0 });
+  const lists = [['{"n":0}', '{"n":1}', '{"n":0,"filled":true}'], []];
+  assert.deepEqual([s.history.undoList, s.history.redoList], lists, 'no step');
+  s.edit(2);
+  s.undoShown();
+  s.load({ n: 0 });
+  assert.deepEqual([s.history.undoList, s.history.redoList], [lists[0], ['{"n":2}']], 'the redo waits');
+  s.load({ n: 0 });
+  assert.deepEqual(s.history.redoList, ['{"n":2}'], 'and again');
+  s.redo();
+  assert.deepEqual(s.doc.config, { n: 2 });
+});
+
+test('a load stays a step when its filled-in document differs, or when an undo came before the fill-in', () => {
+  const differs = filledInAtNewest();
+  differs.load({ n: 3 });
+  assert.deepEqual(differs.history.undoList.at(-1), '{"n":3}');
+  const undone = filledInAtNewest();
+  undone.doc.config = { n: 0 };
+  pushHistory(undone.history, undone.doc.config);
+  undone.undo();
+  undone.redo();
+  fillIn(undone);
+  assert.deepEqual([undone.history.undoList.length, undone.history.redoList], [4, []]);
+});
+
+test('a load that comes back to the shown document keeps the oldest step it pushed out', () => {
+  const s = filledInAtNewest();
+  for (let n = 10; s.history.undoList.length < HISTORY_LIMIT - 1; n += 1) s.edit(n);
+  s.doc.config = { n: 0, filled: true };
+  pushHistory(s.history, s.doc.config);
+  const kept = [...s.history.undoList];
+  assert.equal(kept.length, HISTORY_LIMIT);
+  s.load({ n: 0 });
+  assert.deepEqual(s.history.undoList, kept);
 });

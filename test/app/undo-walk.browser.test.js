@@ -118,3 +118,36 @@ test('undo and redo walk the same steps when a rebuild that changes nothing come
     await page.context().close();
   }
 });
+
+// A document without circles gets a default one when it is restored; that circle is no edit.
+test('undo and redo to a document without circles show a default circle and keep the other steps', async () => {
+  const page = await openEditor({ init: english });
+  const circles = () => page.evaluate(() => window.__lumivex.state.config.layers.map((layer) => layer.id));
+  const replayThenSeen = async () => {
+    await pressButton(page, 'Replay Intro');
+    return seen(page);
+  };
+  const start = (await seen(page)).config;
+  await page.locator('#layer-panel-body .lp-ax-header', { hasText: 'arcanix-1' }).locator('.lp-icon-btn.del').click();
+  assert.deepEqual(await circles(), [], 'the list is empty');
+  await pressButton(page, 'Add Arcanix');
+  const added = await seen(page);
+  assert.deepEqual(added.steps, [3, 0]);
+
+  await key(page, 'Control+z');
+  assert.deepEqual(await circles(), ['arcanix-1'], 'the restored figure has its default circle');
+  const restored = (await seen(page)).config;
+  assert.deepEqual(await replayThenSeen(), { config: restored, steps: [2, 1] }, 'undo, then Replay Intro');
+  await key(page, 'Control+y');
+  assert.deepEqual(await seen(page), added, 'redo brings the added circle back');
+
+  await key(page, 'Control+z');
+  await key(page, 'Control+z');
+  assert.deepEqual(await replayThenSeen(), { config: start, steps: [1, 2] }, 'back at the start');
+  await key(page, 'Control+y');
+  assert.deepEqual(await replayThenSeen(), { config: restored, steps: [2, 1] }, 'redo, then Replay Intro');
+  await key(page, 'Control+y');
+  assert.deepEqual(await seen(page), added, 'and redo again');
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});

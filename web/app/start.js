@@ -121,8 +121,10 @@ export function startApp(win = window) {
     keepFillIns: (build) => keepFillIns(history, state.config, build),
   });
   Object.assign(dragDependencies, { state, rebuild, updateLayersGUI, renderLayerPanel, refreshParamsPanel });
-  const restoreSnapshot = (text) => {
+  // Normalising may change the snapshot (a document without circles gets one): that is no edit.
+  const restoreSnapshot = (text, keepRestored) => {
     state.config = normalizeConfigArcanixs(JSON.parse(text));
+    keepRestored(state.config);
     rebuild();
     updateLayersGUI();
   };
