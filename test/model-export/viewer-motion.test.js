@@ -124,7 +124,7 @@ test('an orbit going round faster than half a turn between two samples plays the
   }
 });
 
-test('a speed curve turns a layer in the file as far as the viewer turns it, at every key', async (t) => {
+test('a speed curve turns a layer in the file as far as the viewer turns it, at every display frame', async (t) => {
   quiet(t);
   const timing = timingFromSettings({});
   const curve = { type: 'sine', amplitude: 2, frequency: 1 };
@@ -137,8 +137,8 @@ test('a speed curve turns a layer in the file as far as the viewer turns it, at 
       const viewer = viewerAt60(config());
       const file = layerNode(gltf.scene, 'hexagram');
       const live = layerNode(viewer.root, 'hexagram');
-      for (let k = 0; k <= 29; k += 1) {
-        const time = k / timing.fps;
+      for (let frame = 0; frame <= 240; frame += 1) {
+        const time = frame / 60;
         play(time);
         viewer.poseTo(time);
         const off = Math.abs(wrap(turnOf(file) - turnOf(live)));

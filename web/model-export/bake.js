@@ -1,6 +1,7 @@
 import { AnimationClip, InterpolateDiscrete, VectorKeyframeTrack } from 'three';
 import { createRecorder } from './samples.js';
-import { samplePlan, turningOf } from './sample-plan.js';
+import { boundedStrides, samplePlan, strideOf, turningOf, widestGap } from './sample-plan.js';
+import { motionByNode } from './moving-nodes.js';
 import { staticClipOf } from './static-clip.js';
 
 const safeTypes = new Map();
@@ -104,26 +105,74 @@ function isRecordable(node, windowsCompat) {
   return !windowsCompat && node.isLine === true;
 }
 
-// Poses at every time of the plan and records the keyed ones, and gives their times. Only local
-// transforms are read, so the world matrices are not brought up to date between the samples.
-function sampleKeys(recorder, plan, pose) {
-  const times = new Float64Array(plan.keyCount);
-  let key = 0;
-  for (let i = 0; i < plan.poses.length; i += 1) {
-    const time = plan.poses[i];
-    pose(time);
-    if (!plan.keyed[i]) continue;
-    times[key] = time;
-    recorder.record(key);
-    key += 1;
+// The nodes split by how often each is keyed: each node's stride (sample-plan.js) from its own
+// motion, bounded over the bake. Where the animations do not say what moves how fast, every node
+// takes the fastest turn the root names.
+function keyClasses(root, nodes, n, step, carriedBy, onFallen) {
+  const motions = motionByNode(root, nodes, carriedBy);
+  const fallback = motions ? null : turningOf(root);
+  const strideFor = (node) => {
+    const motion = motions ? motions.get(node) : { turn: fallback.rate, bend: 0, wave: 0, size: 0, jumps: false, varies: fallback.varies };
+    return motion ? strideOf(widestGap(motion), step) : 0;
+  };
+  const bounded = boundedStrides(nodes.map(strideFor), n, step);
+  if (bounded.fallen > 0) onFallen?.(bounded.fallen);
+  const summing = motions ? [...motions.values()].some((motion) => motion.varies) : fallback.varies;
+  const plan = samplePlan(n, step, bounded.strides, summing);
+  const classOf = bounded.strides.map((stride) => plan.strides.indexOf(stride));
+  const members = plan.strides.map(() => []);
+  nodes.forEach((node, i) => members[classOf[i]].push(i));
+  return { plan, members, classOf, summing };
+}
+
+// Poses at every time of the plan and records each class of nodes at its own keys. A pose that
+// keys nothing only adds to the speed curves' sums; one between two frames under a speed curve
+// is shown between them. The pose function learns which nodes it is keyed for (`keyedNow`), so
+// what moves only the others need not be moved. Only local transforms are read, so the world
+// matrices are not brought up to date between the samples.
+function sampleKeys(root, recorders, classes, pose) {
+  const { plan, classOf } = classes;
+  const times = plan.keyCounts.map((count) => new Float64Array(count));
+  const counts = plan.keyCounts.map(() => 0);
+  const sum = classes.summing ? root.userData?.onAnimate?.summing?.() : null;
+  const keyedClasses = new Uint8Array(plan.strides.length);
+  const nodeIndex = classes.nodeIndex;
+  const keyedNow = (node) => {
+    const i = nodeIndex.get(node);
+    return i === undefined || keyedClasses[classOf[i]] === 1;
+  };
+  for (const { time, classes: keyed, next } of plan.poses) {
+    if (keyed.length === 0) {
+      if (sum) sum(time);
+      continue;
+    }
+    keyedClasses.fill(0);
+    for (const c of keyed) keyedClasses[c] = 1;
+    pose(time, next, keyed.length === plan.strides.length ? undefined : keyedNow);
+    for (const c of keyed) {
+      times[c][counts[c]] = time;
+      recorders[c].record(counts[c]);
+      counts[c] += 1;
+    }
   }
   return times;
 }
 
-// The plan of a bake of n steps of the root's animations; its turning is read when the bake
-// runs, since the animations read their speeds then.
-function planOf(root, n, step) {
-  return samplePlan(n, step, turningOf(root));
+// One recorder a class; the tracks come back node by node in the order of `nodes`.
+function recordClasses(root, nodes, n, step, pose, options) {
+  const classes = keyClasses(root, nodes, n, step, options.carriedBy, options.onFallen);
+  classes.nodeIndex = new Map(nodes.map((node, i) => [node, i]));
+  const recorders = classes.members.map((list, c) => createRecorder(list.map((i) => nodes[i]), classes.plan.keyCounts[c]));
+  if (options.first) pose(0);
+  const times = sampleKeys(root, recorders, classes, pose);
+  return {
+    moved: () => recorders.flatMap((recorder) => recorder.moved()),
+    tracks(keysFor) {
+      const byNode = nodes.map(() => []);
+      recorders.forEach((recorder, c) => recorder.tracks(times[c], keysFor, (i, track) => byNode[classes.members[c][i]].push(track)));
+      return byNode.flat();
+    },
+  };
 }
 
 function steadyKeys(rest, keyCount) {
@@ -172,14 +221,11 @@ export function bakeAnimationDeep(root, duration, fps, clipName, pose, options =
   if (options.candidates instanceof Set) nodes = nodes.filter((node) => options.candidates.has(node));
 
   // The rest pose is what the file holds outside the clip: the pose before the bake. A channel
-  // that never leaves it neither changes nor differs from it, so it gets no track.
-  const plan = planOf(root, n, step);
-  const recorder = createRecorder(nodes, plan.keyCount);
-  // The first call only starts the step-driven animations; the keys begin with the next one.
-  animate(0);
-  const times = sampleKeys(recorder, plan, animate);
-  if (options.moved instanceof Set) for (const node of recorder.moved()) options.moved.add(node);
-  const tracks = recorder.tracks(times, (values, size, rest) => (values !== null && keepTrack(values, size, rest()) ? values : null));
+  // that never leaves it neither changes nor differs from it, so it gets no track. The first call
+  // only starts the step-driven animations; the keys begin with the next one.
+  const recorded = recordClasses(root, nodes, n, step, animate, { ...options, first: true });
+  if (options.moved instanceof Set) for (const node of recorded.moved()) options.moved.add(node);
+  const tracks = recorded.tracks((values, size, rest) => (values !== null && keepTrack(values, size, rest()) ? values : null));
   return tracks.length > 0 ? new AnimationClip(clipName, duration, tracks) : null;
 }
 
@@ -189,7 +235,7 @@ export function createStaticClip(root, clipName) {
   return nodes.length > 0 ? staticClipOf(nodes, clipName) : null;
 }
 
-export function bakeAnimationWindowsLegacy(root, duration = 2, fps = 20) {
+export function bakeAnimationWindowsLegacy(root, duration = 2, fps = 20, options = {}) {
   const animate = root?.userData?.onAnimate;
   if (typeof animate !== 'function') return null;
   const n = stepCount(duration, fps);
@@ -207,9 +253,7 @@ export function bakeAnimationWindowsLegacy(root, duration = 2, fps = 20) {
     scale: node.scale.clone(),
   }));
 
-  const plan = planOf(root, n, step);
-  const recorder = createRecorder(nodes, plan.keyCount);
-  const times = sampleKeys(recorder, plan, animate);
+  const recorded = recordClasses(root, nodes, n, step, animate, { first: false, onFallen: options.onFallen });
   for (const { node, position, quaternion, scale } of remembered) {
     node.position.copy(position);
     node.quaternion.copy(quaternion);
@@ -218,8 +262,8 @@ export function bakeAnimationWindowsLegacy(root, duration = 2, fps = 20) {
   root.updateMatrixWorld(true);
 
   // No change test here: steady tracks stay.
-  const tracks = recorder.tracks(times, (values, size, rest) => {
-    const keys = values ?? steadyKeys(rest(), times.length);
+  const tracks = recorded.tracks((values, size, rest, count) => {
+    const keys = values ?? steadyKeys(rest(), count);
     return isFiniteKeyframeArray(keys) ? keys : null;
   });
   return tracks.length > 0 ? new AnimationClip(`baked_anim_${root.uuid}`, duration, tracks) : null;

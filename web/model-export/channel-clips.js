@@ -22,8 +22,9 @@ function snapshotEligible(root, fields, moving) {
 
 function channelWrapper(root, pose, fields, moving) {
   const snapshot = snapshotEligible(root, fields, moving);
-  return (time) => {
-    pose(time);
+  // The bake's further arguments (the next frame, which nodes it keys) go through to the pose.
+  return (time, next, keyedNow) => {
+    pose(time, next, keyedNow);
     for (const { targets, saved } of snapshot) {
       for (let f = 0; f < targets.length; f += 1) targets[f].copy(saved[f]);
     }

@@ -86,13 +86,17 @@ export function createRecorder(nodes, keyCount) {
       return nodes.filter((_, i) => channels.some(({ keys }) => keys[i] !== null));
     },
     // Tracks node by node, position, quaternion and scale each: `keysFor` (keys or null, the
-    // value size, a function giving the rest value) gives the keys to write, or nothing.
-    tracks(times, keysFor) {
+    // value size, a function giving the rest value, the key count) gives the keys to write, or nothing.
+    // `visit`, when given, takes each track with the index of its node instead.
+    tracks(times, keysFor, visit = null) {
       const tracks = [];
       for (let i = 0; i < nodes.length; i += 1) {
         for (const { field, size, Track, rest, keys } of channels) {
-          const values = keysFor(keys[i], size, () => rest.subarray(i * size, (i + 1) * size));
-          if (values) tracks.push(new Track(`${nodes[i].name}.${field}`, times, values));
+          const values = keysFor(keys[i], size, () => rest.subarray(i * size, (i + 1) * size), times.length);
+          if (!values) continue;
+          const track = new Track(`${nodes[i].name}.${field}`, times, values);
+          if (visit) visit(i, track);
+          else tracks.push(track);
         }
       }
       return tracks;
