@@ -1,0 +1,113 @@
+// Files read back with three.js's loader and mixer against the document's own root driven as the
+// viewer drives it, at display frames only (60 a second from 0): fast layers beside slow ones,
+// speed curves, fast pulses and cycles, every value one the sliders give.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { clipPlayer, glbProblems, loadGlb, viewerAt60, writeGlbBy } from './glb-support.js';
+import { timingFromSettings } from '../../web/model-export/profiles.js';
+import { circle, doc, layer } from '../assembler/fixtures.js';
+
+const DEGREE = Math.PI / 180;
+
+function quiet(t) {
+  t.mock.method(console, 'log', () => {});
+  t.mock.method(console, 'warn', () => {});
+}
+
+const layerNode = (scene, id) => {
+  let found = null;
+  scene.traverse((node) => {
+    if (!found && node.userData.layerId === id) found = node;
+  });
+  return found;
+};
+
+const wrap = (angle) => angle - 2 * Math.PI * Math.round(angle / (2 * Math.PI));
+const turnOf = (node) => 2 * Math.atan2(node.quaternion.z, node.quaternion.w);
+
+const TIMINGS = [
+  ['4 s / 30', { pngDuration: 4, pngFrameCount: 30 }],
+  ['10 s / 60', { pngDuration: 10, pngFrameCount: 60 }],
+  ['30 s / 120', { pngDuration: 30, pngFrameCount: 120 }],
+];
+
+// Writes the document, checks the file, and walks file and viewer through every display frame of
+// the clip, handing `compare` the time and the two roots.
+async function atEveryFrame(config, timing, clip, compare) {
+  const bytes = await writeGlbBy('multiAnimationDeep', config(), timing);
+  assert.deepEqual(await glbProblems(bytes), []);
+  const gltf = await loadGlb(bytes);
+  const play = await clipPlayer(gltf, clip);
+  const viewer = viewerAt60(config());
+  const n = Math.max(1, Math.round(timing.duration * timing.fps));
+  const frames = Math.floor((n / timing.fps) * 60 + 1e-9);
+  for (let frame = 0; frame <= frames; frame += 1) {
+    const time = frame / 60;
+    play(time);
+    viewer.poseTo(time);
+    compare(time, gltf.scene, viewer.root);
+  }
+  return gltf;
+}
+
+const hexagram = (id, animation) => layer('Shape', 'Hexagram', { radius: 0.3 }, { id, animation });
+
+test('beside one layer turning at 150 rad/s, slow layers keep the sample times alone and the spinner a key less than half a turn from the next', async (t) => {
+  quiet(t);
+  const slowIds = Array.from({ length: 24 }, (_, i) => `slow-${i}`);
+  const config = () => doc([circle([...slowIds.map((id) => hexagram(id, { rotateSpeed: 1 })), hexagram('spinner', { rotateSpeed: 150 })], { id: 'c' })]);
+  const timing = timingFromSettings({ pngDuration: 30, pngFrameCount: 120 });
+  const gltf = await atEveryFrame(config, timing, 'FullAction', (time, file, live) => {
+    for (const id of [...slowIds.slice(0, 3), 'spinner']) {
+      const off = Math.abs(wrap(turnOf(layerNode(file, id)) - turnOf(layerNode(live, id))));
+      assert.ok(off < 0.5 * DEGREE, `${id} t=${time.toFixed(3)}: ${(off / DEGREE).toFixed(2)}° off`);
+    }
+  });
+  const clip = gltf.animations.find((a) => a.name === 'FullAction');
+  const trackOf = (id) => clip.tracks.find((track) => track.name === `${layerNode(gltf.scene, id).name}.quaternion`);
+  const samples = Array.from({ length: 120 }, (_, k) => Math.fround(k / timing.fps));
+  for (const id of slowIds) assert.deepEqual(Array.from(trackOf(id).times), samples, id);
+  const spinner = trackOf('spinner');
+  assert.ok(spinner.times.length > 1800, `${spinner.times.length} keys`);
+  for (let k = 1; k < spinner.times.length; k += 1) {
+    const [a, b] = [k - 1, k].map((i) => spinner.values.subarray(i * 4, i * 4 + 4));
+    const dot = Math.abs(a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3]);
+    const turn = 2 * Math.acos(Math.min(1, dot));
+    assert.ok(turn < Math.PI * 0.9, `${(turn / DEGREE).toFixed(1)}° between keys at ${spinner.times[k]}`);
+  }
+});
+
+test('a speed curve turns a layer in the file as the viewer turns it at every display frame, whatever the timing', async (t) => {
+  quiet(t);
+  const documents = [
+    ['rotateSpeed -5, circle speed 4, amplitude 2, frequency 2, offset -1', { rotateSpeed: -5, speedCurve: { type: 'sine', amplitude: 2, frequency: 2, offset: -1 } }, 4],
+    ['rotateSpeed 5, circle speed 5, amplitude 2, frequency 5, offset 0', { rotateSpeed: 5, speedCurve: { type: 'sine', amplitude: 2, frequency: 5, offset: 0 } }, 5],
+  ];
+  for (const [what, animation, speed] of documents) {
+    const config = () => doc([circle([hexagram('curved', animation)], { id: 'c', speed })]);
+    for (const [timed, settings] of TIMINGS) {
+      await atEveryFrame(config, timingFromSettings(settings), 'FullAction', (time, file, live) => {
+        const off = Math.abs(wrap(turnOf(layerNode(file, 'curved')) - turnOf(layerNode(live, 'curved'))));
+        assert.ok(off < 3 * DEGREE, `${what}, ${timed}, t=${time.toFixed(3)}: ${(off / DEGREE).toFixed(2)}° off`);
+      });
+    }
+  }
+});
+
+test('a fast pulse and a short expand-and-fade cycle scale the layer in the file as in the viewer at every display frame', async (t) => {
+  quiet(t);
+  const cases = [
+    ['pulse speed 10 at circle speed 5', { pulseEnabled: true, pulseSpeed: 10, pulseMagnitude: 1 }, 5, 'Pulse_Action'],
+    ['expand-and-fade with a 0.2 s cycle', { expandFadeEnabled: true, expandDuration: 0.2, expandScale: 3 }, 1, 'Pulse_Action'],
+    ['pulse speed 10 at circle speed 5', { pulseEnabled: true, pulseSpeed: 10, pulseMagnitude: 1 }, 5, 'FullAction'],
+  ];
+  for (const [what, animation, speed, clip] of cases) {
+    const config = () => doc([circle([hexagram('scaled', animation)], { id: 'c', speed })]);
+    for (const [timed, settings] of [TIMINGS[0], TIMINGS[2]]) {
+      await atEveryFrame(config, timingFromSettings(settings), clip, (time, file, live) => {
+        const off = Math.abs(layerNode(file, 'scaled').scale.x - layerNode(live, 'scaled').scale.x);
+        assert.ok(off < 0.1, `${what}, ${clip}, ${timed}, t=${time.toFixed(3)}: ${off.toFixed(3)} off in scale`);
+      });
+    }
+  }
+});
