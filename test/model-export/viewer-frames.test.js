@@ -111,3 +111,24 @@ test('a fast pulse and a short expand-and-fade cycle scale the layer in the file
     }
   }
 });
+
+test('past the bound on extra keys the fastest nodes keep the sample times alone, and one console line says so', async (t) => {
+  t.mock.method(console, 'log', () => {});
+  const warned = t.mock.method(console, 'warn', () => {});
+  // 40 layers of 16 copies at 150 rad/s over 30 s want a key every frame, 1,799 beside the 120
+  // sample times each: past 1,000,000.
+  const spinners = Array.from({ length: 40 }, (_, i) => hexagram(`spin-${i}`, { rotateSpeed: 150 }));
+  for (const spinner of spinners) spinner.repeat = { count: 16, radius: 1 };
+  const bytes = await writeGlbBy('multiAnimationDeep', doc([circle(spinners, { id: 'c' })]), timingFromSettings({ pngDuration: 30, pngFrameCount: 120 }));
+  assert.deepEqual(await glbProblems(bytes), []);
+  const lines = warned.mock.calls.map((call) => String(call.arguments[0])).filter((line) => line.startsWith('[AnimationExporter]'));
+  assert.equal(lines.length, 1, lines.join('\n'));
+  assert.match(lines[0], /^\[AnimationExporter\] \d+ nodes move too fast for the 1,000,000 keys a clip may add: they keep the sample times alone$/);
+  const gltf = await loadGlb(bytes);
+  const counts = gltf.animations.find((a) => a.name === 'FullAction').tracks.map((track) => track.times.length);
+  const fallen = counts.filter((count) => count === 120).length;
+  assert.equal(fallen, Number(lines[0].match(/\d+/)[0]));
+  assert.ok(fallen > 0 && fallen < 640 / 2, `${fallen} of 640 fell back`);
+  assert.ok(counts.every((count) => count === 120 || count === 120 + 1799), 'the others are keyed every frame');
+  assert.ok(counts.filter((count) => count > 120).length * 1799 <= 1e6);
+});
