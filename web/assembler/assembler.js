@@ -69,11 +69,23 @@ export class ArcanixAssembler {
     };
     // `nextTime`, when given, is the viewer's next frame after `time`: the figure is shown as it
     // stands between its previous call and that frame, without adding to any speed curve's sum.
-    root.userData.onAnimate = (time, nextTime) => {
+    // `part`, when given, asks only for the objects for which `part.moves(object)` holds (the
+    // model export keying some nodes): the other animations wait, but for the speed curves, whose
+    // sums need every call. The list for a part is made once.
+    const parts = new WeakMap();
+    const animationsFor = (part) => {
+      if (!parts.has(part)) {
+        const wanted = (animate) => !Array.isArray(animate.moves) || animate.turning?.().varies === true || animate.moves.some((object) => part.moves(object));
+        parts.set(part, this.animations.filter(wanted));
+      }
+      return parts.get(part);
+    };
+    root.userData.onAnimate = (time, nextTime, part) => {
       const scale = timeScale();
       const T = time * scale;
-      if (nextTime === undefined) for (const animate of this.animations) animate(T);
-      else for (const animate of this.animations) animate(T, nextTime * scale);
+      const animations = part ? animationsFor(part) : this.animations;
+      if (nextTime === undefined) for (const animate of animations) animate(T);
+      else for (const animate of animations) animate(T, nextTime * scale);
     };
     // The calls that only add to the speed curves' sums, for the frames the model export keys
     // nothing at: made once a bake, as the curves are read when it runs.

@@ -122,33 +122,49 @@ function keyClasses(root, nodes, n, step, carriedBy, onFallen) {
   const classOf = bounded.strides.map((stride) => plan.strides.indexOf(stride));
   const members = plan.strides.map(() => []);
   nodes.forEach((node, i) => members[classOf[i]].push(i));
-  return { plan, members, classOf, summing };
+  return { plan, members, summing };
+}
+
+// The part of the figure a pose keys, when not all of it: `moves` holds for an object whose
+// transform a keyed node holds (a stand-in shares its object's). One record a set of classes, so
+// that the pose functions can keep what they make for it.
+// A node carried with another (a draw-on piece) brings that one into the part: it is posed from it.
+function partsOf(plan, members, nodes, carriedBy) {
+  const parts = new Map();
+  const add = (transforms, node) => transforms.add(node.position).add(node.quaternion).add(node.scale);
+  return (keyed) => {
+    if (keyed.length === plan.strides.length) return undefined;
+    const key = keyed.join(',');
+    if (!parts.has(key)) {
+      const transforms = new Set();
+      for (const c of keyed) {
+        for (const i of members[c]) {
+          add(transforms, nodes[i]);
+          if (carriedBy?.has(nodes[i])) add(transforms, carriedBy.get(nodes[i]));
+        }
+      }
+      parts.set(key, { moves: (object) => transforms.has(object.position) || transforms.has(object.quaternion) || transforms.has(object.scale) });
+    }
+    return parts.get(key);
+  };
 }
 
 // Poses at every time of the plan and records each class of nodes at its own keys. A pose that
 // keys nothing only adds to the speed curves' sums; one between two frames under a speed curve
-// is shown between them. The pose function learns which nodes it is keyed for (`keyedNow`), so
-// what moves only the others need not be moved. Only local transforms are read, so the world
-// matrices are not brought up to date between the samples.
-function sampleKeys(root, recorders, classes, pose) {
-  const { plan, classOf } = classes;
+// is shown between them; one that keys some classes poses only their part. Only local
+// transforms are read, so the world matrices are not brought up to date between the samples.
+function sampleKeys(root, recorders, classes, nodes, pose, carriedBy) {
+  const { plan } = classes;
   const times = plan.keyCounts.map((count) => new Float64Array(count));
   const counts = plan.keyCounts.map(() => 0);
   const sum = classes.summing ? root.userData?.onAnimate?.summing?.() : null;
-  const keyedClasses = new Uint8Array(plan.strides.length);
-  const nodeIndex = classes.nodeIndex;
-  const keyedNow = (node) => {
-    const i = nodeIndex.get(node);
-    return i === undefined || keyedClasses[classOf[i]] === 1;
-  };
+  const partOf = partsOf(plan, classes.members, nodes, carriedBy);
   for (const { time, classes: keyed, next } of plan.poses) {
     if (keyed.length === 0) {
       if (sum) sum(time);
       continue;
     }
-    keyedClasses.fill(0);
-    for (const c of keyed) keyedClasses[c] = 1;
-    pose(time, next, keyed.length === plan.strides.length ? undefined : keyedNow);
+    pose(time, next, partOf(keyed));
     for (const c of keyed) {
       times[c][counts[c]] = time;
       recorders[c].record(counts[c]);
@@ -161,10 +177,9 @@ function sampleKeys(root, recorders, classes, pose) {
 // One recorder a class; the tracks come back node by node in the order of `nodes`.
 function recordClasses(root, nodes, n, step, pose, options) {
   const classes = keyClasses(root, nodes, n, step, options.carriedBy, options.onFallen);
-  classes.nodeIndex = new Map(nodes.map((node, i) => [node, i]));
   const recorders = classes.members.map((list, c) => createRecorder(list.map((i) => nodes[i]), classes.plan.keyCounts[c]));
   if (options.first) pose(0);
-  const times = sampleKeys(root, recorders, classes, pose);
+  const times = sampleKeys(root, recorders, classes, nodes, pose, options.carriedBy);
   return {
     moved: () => recorders.flatMap((recorder) => recorder.moved()),
     tracks(keysFor) {

@@ -76,13 +76,14 @@ function unhide(entry) {
 // The pieces are siblings of their source: each stands at the source's pose of this moment,
 // moved by its offset, at the source's scale, and so carries the source's own motion. The
 // source is then hidden at a thousandth of that scale.
-// A piece the bake does not key at this pose is left where it stands (`keyedNow`, when given).
-function carryEntry(entry, keyedNow) {
+// A piece the bake does not key at this pose is left where it stands (`part`, when given, names
+// the nodes it keys).
+function carryEntry(entry, part) {
   for (const group of entry.groups) {
     const { source, pieces, motion } = group;
     motion.copy(source.scale);
     for (const piece of pieces) {
-      if (keyedNow && !keyedNow(piece)) continue;
+      if (part && !part.moves(piece)) continue;
       piece.position.copy(pieceOffsetOf(piece)).multiply(source.scale).applyQuaternion(source.quaternion).add(source.position);
       piece.quaternion.copy(source.quaternion);
       piece.scale.copy(source.scale);
@@ -175,10 +176,10 @@ export function prepareDrawOnSegments(root, pose, fps = 30) {
 
   const hiddenLineObjects = entries.flatMap((entry) => entry.hidden.map(({ source }) => source));
   const timeScale = timeScaleOf(root);
-  const carry = (time, next, keyedNow) => {
+  const carry = (time, next, part) => {
     for (const entry of entries) unhide(entry);
-    pose(time, next, keyedNow);
-    for (const entry of entries) carryEntry(entry, keyedNow);
+    pose(time, next, part);
+    for (const entry of entries) carryEntry(entry, part);
   };
   return {
     animate: (time, next) => {
