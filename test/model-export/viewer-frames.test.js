@@ -132,3 +132,12 @@ test('past the bound on extra keys the fastest nodes keep the sample times alone
   assert.ok(counts.every((count) => count === 120 || count === 120 + 1799), 'the others are keyed every frame');
   assert.ok(counts.filter((count) => count > 120).length * 1799 <= 1e6);
 });
+
+test('a rotation shown in steps jumps in the file at the display frame the viewer jumps at', async (t) => {
+  quiet(t);
+  const config = () => doc([circle([hexagram('stepped', { rotateSpeed: 2, rotateStep: 45 })], { id: 'c' })]);
+  await atEveryFrame(config, timingFromSettings({}), 'Rotate_Action', (time, file, live) => {
+    const off = Math.abs(wrap(turnOf(layerNode(file, 'stepped')) - turnOf(layerNode(live, 'stepped'))));
+    assert.ok(off < 0.5 * DEGREE, `t=${time.toFixed(3)}: ${(off / DEGREE).toFixed(2)}° off`);
+  });
+});

@@ -97,15 +97,17 @@ export function makeMotionAnimation(object, animation, S) {
     return { rate, varies: varies && rate > 0 };
   };
   // How fast what it writes changes, a unit of T: the turn's rate, how fast that rate changes
-  // (a speed curve), and the pulse's angular rate and size (a share of the base scale).
+  // (a speed curve), the pulse's angular rate and size (a share of the base scale), and whether
+  // it jumps (a rotation shown in steps).
   animate.motion = () => {
     const { rate, varies } = animate.turning();
+    const stepped = rotates && isNumber(animation.rotateStep) && animation.rotateStep > 0 && rate > 0;
     const curve = animation.speedCurve;
     const speed = Math.max(rotates ? Math.abs(numberOr(animation.rotateSpeed, 0)) : 0, orbits ? Math.abs(numberOr(animation.orbitSpeed, 0)) : 0);
     const bend = varies ? S * S * speed * Math.abs(numberOr(curve.amplitude, 0)) * 2 * Math.PI * Math.abs(numberOr(curve.frequency, 1)) : 0;
     const wave = pulses ? Math.abs(S * numberOr(animation.pulseSpeed, 0)) : 0;
     const size = pulses ? Math.abs(numberOr(animation.pulseMagnitude, 0)) : 0;
-    return { turn: rate, bend, wave, size, jumps: false, varies };
+    return { turn: rate, bend, wave, size, jumps: stepped, varies };
   };
   return animate;
 }
