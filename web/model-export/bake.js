@@ -191,7 +191,7 @@ function recordClasses(root, nodes, n, step, pose, options) {
 }
 
 function steadyKeys(rest, keyCount) {
-  const values = new Float64Array(keyCount * rest.length);
+  const values = new Float32Array(keyCount * rest.length);
   for (let k = 0; k < keyCount; k += 1) values.set(rest, k * rest.length);
   return values;
 }

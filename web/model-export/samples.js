@@ -61,7 +61,9 @@ function recordChannel(channel, k, keyCount) {
     let values = keys[i];
     if (values === null) {
       if (at(refs[i], rest, i * size)) continue;
-      values = new Float64Array(keyCount * size);
+      // The file holds 32-bit floats: keys kept so take half the memory, and the track keeps them
+      // without a copy.
+      values = new Float32Array(keyCount * size);
       const restValue = rest.subarray(i * size, (i + 1) * size);
       for (let j = 0; j < k; j += 1) values.set(restValue, j * size);
       keys[i] = values;
