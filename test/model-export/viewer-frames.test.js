@@ -141,3 +141,17 @@ test('a rotation shown in steps jumps in the file at the display frame the viewe
     assert.ok(off < 0.5 * DEGREE, `t=${time.toFixed(3)}: ${(off / DEGREE).toFixed(2)}° off`);
   });
 });
+
+test('samples a hair off the display frames still give keys whose times grow in the file', async (t) => {
+  quiet(t);
+  // Sample k falls k × 1.7 ns after frame k: past 16 s, 1.6 to 3 µs, about what 32-bit times
+  // tell apart there.
+  const timing = { duration: 30, fps: 60 / (1 + 1e-7) };
+  const config = () => doc([circle([hexagram('spinner', { rotateSpeed: 150 }), hexagram('curved', { rotateSpeed: 5, speedCurve: { type: 'sine', amplitude: 2, frequency: 5 } })], { id: 'c' })]);
+  await atEveryFrame(config, timing, 'FullAction', (time, file, live) => {
+    for (const id of ['spinner', 'curved']) {
+      const off = Math.abs(wrap(turnOf(layerNode(file, id)) - turnOf(layerNode(live, id))));
+      assert.ok(off < 3 * DEGREE, `${id} t=${time.toFixed(4)}: ${(off / DEGREE).toFixed(2)}° off`);
+    }
+  });
+});

@@ -20,6 +20,9 @@ const QUARTER_TURN = Math.PI / 2;
 const ANGLE_TOLERANCE = Math.PI / 180;
 const SCALE_TOLERANCE = 0.01;
 const SAME_TIME = 1e-6;
+// A frame this close to a sample time is no key of its own: the file's 32-bit times could not
+// tell the two apart, and glTF needs them strictly increasing.
+const TOO_CLOSE = 1e-4;
 
 const STILL = Object.freeze({ turn: 0, bend: 0, wave: 0, size: 0, jumps: false, varies: false });
 
@@ -63,14 +66,14 @@ export function strideOf(widest, step) {
 const frameOf = (time) => Math.round(time * FRAMES_A_SECOND);
 const onFrame = (time) => Math.abs(time * FRAMES_A_SECOND - frameOf(time)) < SAME_TIME * FRAMES_A_SECOND;
 
-// The frames strictly inside (0, end) that are not sample times, every `stride`-th.
+// The frames strictly inside (0, end) that are not (nearly) sample times, every `stride`-th.
 function framesOfStride(stride, n, step) {
   const frames = [];
   const end = n * step;
   for (let j = stride; j / FRAMES_A_SECOND < end - SAME_TIME; j += stride) {
     const time = j / FRAMES_A_SECOND;
     const k = Math.round(time / step);
-    if (Math.abs(k * step - time) > SAME_TIME) frames.push(j);
+    if (Math.abs(k * step - time) > TOO_CLOSE) frames.push(j);
   }
   return frames;
 }
