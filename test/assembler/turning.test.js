@@ -3,7 +3,7 @@
 // every turn, and name every speed curve that changes a rate.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { assemble, band, circle, doc, layer } from './fixtures.js';
+import { assemble, band, circle, doc, layer, layerObject } from './fixtures.js';
 
 const curve = (fields) => ({ type: 'sine', ...fields });
 
@@ -54,4 +54,24 @@ test('no rotation or orbit turns faster than the root says, speed curves include
   }
   assert.ok(fastest <= rate + 1e-9, `${fastest} rad/s against ${rate}`);
   assert.ok(fastest > 0.9 * rate, `the bound is near the fastest turn: ${fastest} of ${rate}`);
+});
+
+test('a moment between two frames is shown between them and adds nothing to a speed curve\'s turn', () => {
+  const config = () => doc([circle([band({ id: 'spin', animation: { rotateSpeed: 5, speedCurve: curve({ amplitude: 2, frequency: 5, offset: 0 }) } })], { speed: 5 })]);
+  const frames = assemble(config());
+  const peeked = assemble(config());
+  const turn = (root) => layerObject(root, 'spin').rotation.z;
+  for (let j = 0; j <= 12; j += 1) {
+    frames.animate(j / 60);
+    const before = turn(peeked.root);
+    if (j > 0) {
+      // Half-way to frame j, shown before it is called.
+      peeked.root.userData.onAnimate((j - 0.5) / 60, j / 60);
+      const between = turn(peeked.root);
+      peeked.animate(j / 60);
+      const after = turn(peeked.root);
+      assert.ok(Math.abs(between - (before + after) / 2) < 1e-9, `frame ${j}: ${between} between ${before} and ${after}`);
+    } else peeked.animate(0);
+    assert.equal(turn(peeked.root), turn(frames.root), `frame ${j}: the same turn as calls at the frames alone`);
+  }
 });

@@ -1,71 +1,76 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { samplePlan, turningOf } from '../../web/model-export/sample-plan.js';
+import { EXTRA_KEY_BOUND, boundedStrides, samplePlan, strideOf, turningOf, widestGap } from '../../web/model-export/sample-plan.js';
 
-const keysOf = (plan) => plan.poses.filter((_, i) => plan.keyed[i]);
-const gaps = (times) => times.slice(1).map((time, i) => time - times[i]);
+const still = { turn: 0, bend: 0, wave: 0, size: 0, jumps: false, varies: false };
+const moving = (fields) => ({ ...still, ...fields });
 const close = (a, b) => Math.abs(a - b) < 1e-9;
+const isFrame = (time) => Math.abs(time * 60 - Math.round(time * 60)) < 1e-6;
 
-function assertKeepsSamples(plan, n, step) {
-  const keys = keysOf(plan);
-  assert.equal(plan.keyCount, keys.length);
-  for (let k = 0; k <= n; k += 1) assert.ok(keys.some((time) => close(time, k * step)), `sample ${k} is a key`);
-  for (const gap of gaps(plan.poses)) assert.ok(gap > 0, 'pose times grow');
+// The key times of each class of a plan.
+function keyTimes(plan) {
+  return plan.strides.map((_, c) => plan.poses.filter((pose) => pose.classes.includes(c)).map((pose) => pose.time));
 }
 
-test('without a turn or a speed curve the plan poses and keys the sample times alone', () => {
-  const plan = samplePlan(29, 4 / 29, { rate: 0.5, varies: false });
-  assert.equal(plan.poses.length, 30);
-  assert.equal(plan.keyCount, 30);
-  plan.poses.forEach((time, k) => assert.equal(time, k * (4 / 29)));
-});
-
-test('a fast turn gets keys between the samples, evenly, fewer than a quarter turn apart', () => {
-  // [rate, samples a second, keys a sample interval]
-  const cases = [
-    [5, 1, 4], // 5 rad a sample: 3.2 quarter turns
-    [30, 29 / 4, 3], // 4.1 rad a sample
-    [Math.PI / 2, 1, 2], // exactly a quarter turn a sample
-    [3, 1, 2],
-  ];
-  for (const [rate, fps, between] of cases) {
-    const n = 6;
-    const plan = samplePlan(n, 1 / fps, { rate, varies: false });
-    assertKeepsSamples(plan, n, 1 / fps);
-    assert.equal(plan.poses.length, plan.keyCount, 'every pose is a key');
-    assert.equal(plan.keyCount, n * between + 1, `rate ${rate}`);
-    for (const gap of gaps(keysOf(plan))) {
-      assert.ok(gap * rate < Math.PI / 2, `rate ${rate}: ${gap * rate} rad between keys`);
-      assert.ok(close(gap, 1 / fps / between), 'evenly');
-    }
-  }
-});
-
-test('with a speed curve the figure is posed at every display frame between the samples, keyed only where it turns fast', () => {
+test('a node is keyed between the samples only where its own motion is too fast for them, every so many display frames', () => {
   const step = 4 / 29;
-  const slow = samplePlan(29, step, { rate: 6, varies: true });
-  assertKeepsSamples(slow, 29, step);
-  assert.equal(slow.keyCount, 30, 'only the samples are keys');
-  const frames = slow.poses.filter((time) => keysOf(slow).every((key) => !close(key, time)));
-  assert.equal(frames.length, 239, 'every frame between 0 and 4 s, none of them a sample');
-  for (const time of frames) assert.ok(close(time * 60, Math.round(time * 60)), `${time} is a display frame`);
-  for (const gap of gaps(slow.poses)) assert.ok(gap <= 1 / 60 + 1e-12, `${gap} between two calls`);
-
-  const fast = samplePlan(29, step, { rate: 24, varies: true });
-  assertKeepsSamples(fast, 29, step);
-  assert.deepEqual(fast.poses, slow.poses, 'the same calls: the turn sums as the viewer sums it');
-  assert.ok(fast.keyCount > 30);
-  for (const gap of gaps(keysOf(fast))) assert.ok(gap * 24 < Math.PI / 2, `${gap * 24} rad between keys`);
+  // [what, motion, frames between its keys (0: the samples alone)]
+  const cases = [
+    ['standing still', still, 0],
+    ['turning at 1 rad/s', moving({ turn: 1 }), 0],
+    ['turning at 150 rad/s', moving({ turn: 150 }), 1],
+    ['turning at 25 rad/s', moving({ turn: 25 }), 3],
+    ['a gentle speed curve', moving({ turn: 1, bend: 0.8, varies: true }), 0],
+    ['a sharp speed curve', moving({ turn: 50, bend: 7854, varies: true }), 1],
+    ['a slow pulse', moving({ wave: 2, size: 0.1 }), 0],
+    ['a fast pulse', moving({ wave: 50, size: 0.3 }), 1],
+    ['a jump at each cycle', moving({ jumps: true }), 1],
+    ['a rate past the largest number', moving({ turn: Infinity }), 0],
+  ];
+  for (const [what, motion, stride] of cases) assert.equal(strideOf(widestGap(motion), step), stride, what);
 });
 
-test('past a quarter turn a display frame the keys come closer than the frames, but not much more than four a frame', () => {
-  const plan = samplePlan(4, 0.25, { rate: 216, varies: false });
-  assertKeepsSamples(plan, 4, 0.25);
-  for (const gap of gaps(keysOf(plan))) assert.ok(gap * 216 < Math.PI / 2, `${gap * 216} rad between keys`);
-  assert.ok(plan.keyCount > 60 + 1, 'closer than the frames');
-  const wild = samplePlan(2, 1, { rate: 1e9, varies: false });
-  assertKeepsSamples(wild, 2, 1);
-  assert.equal(wild.keyCount, 2 * 241 + 1);
+test('each class keeps the sample times; a faster one adds every m-th frame that is no sample, and nothing else', () => {
+  const n = 29;
+  const step = 4 / 29;
+  const plan = samplePlan(n, step, [0, 0, 3, 1, 3], false);
+  assert.deepEqual(plan.strides, [0, 1, 3]);
+  const [samples, everyFrame, everyThird] = keyTimes(plan);
+  assert.deepEqual(samples, Array.from({ length: n + 1 }, (_, k) => k * step));
+  for (const [times, stride] of [[everyFrame, 1], [everyThird, 3]]) {
+    for (let k = 0; k <= n; k += 1) assert.ok(times.some((time) => close(time, k * step)), `sample ${k}, stride ${stride}`);
+    const frames = times.filter((time) => !samples.some((sample) => close(sample, time)));
+    assert.ok(frames.every((time) => isFrame(time) && Math.round(time * 60) % stride === 0), `stride ${stride}: frames only`);
+    assert.equal(frames.length, Math.floor(239 / stride), `stride ${stride}: of the 239 frames inside 4 s`);
+    assert.equal(plan.keyCounts[plan.strides.indexOf(stride)], times.length);
+  }
+  assert.equal(plan.poses.length, everyFrame.length, 'no pose that keys nothing without a speed curve');
+  for (let i = 1; i < plan.poses.length; i += 1) assert.ok(plan.poses[i].time > plan.poses[i - 1].time, 'pose times grow');
+});
+
+test('under a speed curve every display frame is a pose, and a sample between two frames is shown before the next', () => {
+  const step = 4 / 29;
+  const plan = samplePlan(29, step, [0], true);
+  const frames = plan.poses.filter((pose) => pose.classes.length === 0);
+  assert.equal(frames.length, 239, 'every frame between 0 and 4 s, none of them a sample: they only sum');
+  assert.ok(frames.every((pose) => isFrame(pose.time)));
+  for (const pose of plan.poses.filter((p) => p.classes.length > 0)) {
+    if (isFrame(pose.time)) assert.equal(pose.next, undefined, `${pose.time} is a frame`);
+    else assert.ok(pose.next > pose.time && pose.next - pose.time < 1 / 60 + 1e-12 && isFrame(pose.next), `${pose.time} before ${pose.next}`);
+  }
+  assert.equal(samplePlan(29, step, [0], false).poses.every((pose) => pose.next === undefined), true, 'without a curve nothing is shown between');
+});
+
+test('past the bound the nodes needing the most extra keys fall back to the sample times, and no more of them than needed', () => {
+  const n = 120;
+  const step = 0.25;
+  // Every frame over 30 s, the samples left out: 1,800 - 120 = 1,680 a node; every third, 480.
+  const strides = [1, 3, 0, 1, 3, 1];
+  assert.deepEqual(boundedStrides(strides, n, step), { strides, fallen: 0 });
+  assert.deepEqual(boundedStrides(strides, n, step, 1680 * 3 + 480 * 2), { strides, fallen: 0 });
+  assert.deepEqual(boundedStrides(strides, n, step, 1680 * 3 + 480 * 2 - 1), { strides: [0, 3, 0, 1, 3, 1], fallen: 1 });
+  assert.deepEqual(boundedStrides(strides, n, step, 480), { strides: [0, 0, 0, 0, 3, 0], fallen: 4 });
+  assert.ok(EXTRA_KEY_BOUND >= 1e5);
 });
 
 test('a root says its turning through its onAnimate; one that says nothing, or nothing usable, does not turn', () => {
@@ -79,12 +84,4 @@ test('a root says its turning through its onAnimate; one that says nothing, or n
   assert.deepEqual(turningOf(rootWith({ rate: Infinity, varies: false })), { rate: 0, varies: false });
   assert.deepEqual(turningOf(rootWith(undefined)), { rate: 0, varies: false });
   assert.deepEqual(turningOf(null), { rate: 0, varies: false });
-});
-
-test('past a quarter turn a display frame under a speed curve, every frame is a key and no call comes between two frames', () => {
-  const plan = samplePlan(4, 0.25, { rate: 216, varies: true });
-  assertKeepsSamples(plan, 4, 0.25);
-  assert.equal(plan.poses.length, 61, 'the frames from 0 to 1 s, the samples among them');
-  assert.equal(plan.keyCount, plan.poses.length, 'every pose is a key');
-  plan.poses.forEach((time, j) => assert.ok(close(time, j / 60), `${time} is frame ${j}`));
 });

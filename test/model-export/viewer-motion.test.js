@@ -124,7 +124,7 @@ test('an orbit going round faster than half a turn between two samples plays the
   }
 });
 
-test('a speed curve turns a layer in the file as far as the viewer turns it, at every key', async (t) => {
+test('a speed curve turns a layer in the file as far as the viewer turns it, at every display frame', async (t) => {
   quiet(t);
   const timing = timingFromSettings({});
   const curve = { type: 'sine', amplitude: 2, frequency: 1 };
@@ -137,8 +137,8 @@ test('a speed curve turns a layer in the file as far as the viewer turns it, at 
       const viewer = viewerAt60(config());
       const file = layerNode(gltf.scene, 'hexagram');
       const live = layerNode(viewer.root, 'hexagram');
-      for (let k = 0; k <= 29; k += 1) {
-        const time = k / timing.fps;
+      for (let frame = 0; frame <= 240; frame += 1) {
+        const time = frame / 60;
         play(time);
         viewer.poseTo(time);
         const off = Math.abs(wrap(turnOf(file) - turnOf(live)));
@@ -170,7 +170,7 @@ function pairedLayerNodes(fileScene, viewerRoot) {
   return pairs;
 }
 
-test('every preset plays in the file within half a degree of the viewer at every key', async (t) => {
+test('every preset plays in the file within half a degree of the viewer at every display frame', async (t) => {
   quiet(t);
   const timing = timingFromSettings({});
   const position = new Vector3();
@@ -184,15 +184,17 @@ test('every preset plays in the file within half a degree of the viewer at every
     const pairs = pairedLayerNodes(gltf.scene, viewer.root);
     assert.ok(pairs.length > 0, key);
     let worst = { angle: 0, distance: 0 };
-    for (let k = 0; k <= 29; k += 1) {
-      const time = k / timing.fps;
+    for (let frame = 0; frame <= 240; frame += 1) {
+      const time = frame / 60;
       play(time);
       viewer.poseTo(time);
       for (const [id, file, live] of pairs) {
         file.matrixWorld.decompose(position, quaternion, scale);
         live.matrixWorld.decompose(livePosition, liveQuaternion, scale);
         const angle = quaternion.angleTo(liveQuaternion);
-        const distance = position.distanceTo(livePosition);
+        // Between two keys a straight line cuts an orbit's arc short: a little more is allowed there.
+        const atKey = Math.abs(time * timing.fps - Math.round(time * timing.fps)) < 1e-6;
+        const distance = position.distanceTo(livePosition) / (atKey ? 1 : 5);
         if (angle > worst.angle) worst = { ...worst, angle, at: `${id} t=${time.toFixed(3)}` };
         if (distance > worst.distance) worst = { ...worst, distance, far: `${id} t=${time.toFixed(3)}` };
       }

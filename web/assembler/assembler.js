@@ -67,9 +67,48 @@ export class ArcanixAssembler {
       const speed = isRecord(this.config) ? this.config.speed : undefined;
       return isNumber(speed) && speed !== 0 ? speed : 1;
     };
-    root.userData.onAnimate = (time) => {
-      const T = time * timeScale();
-      for (const animate of this.animations) animate(T);
+    // `nextTime`, when given, is the viewer's next frame after `time`: the figure is shown as it
+    // stands between its previous call and that frame, without adding to any speed curve's sum.
+    // `part`, when given, asks only for the objects for which `part.moves(object)` holds (the
+    // model export keying some nodes): the other animations wait, but for the speed curves, whose
+    // sums need every call. The list for a part is made once.
+    const parts = new WeakMap();
+    const animationsFor = (part) => {
+      if (!parts.has(part)) {
+        const wanted = (animate) => !Array.isArray(animate.moves) || animate.turning?.().varies === true || animate.moves.some((object) => part.moves(object));
+        parts.set(part, this.animations.filter(wanted));
+      }
+      return parts.get(part);
+    };
+    root.userData.onAnimate = (time, nextTime, part) => {
+      const scale = timeScale();
+      const T = time * scale;
+      const animations = part ? animationsFor(part) : this.animations;
+      if (nextTime === undefined) for (const animate of animations) animate(T);
+      else for (const animate of animations) animate(T, nextTime * scale);
+    };
+    // The calls that only add to the speed curves' sums, for the frames the model export keys
+    // nothing at: made once a bake, as the curves are read when it runs.
+    root.userData.onAnimate.summing = () => {
+      const summing = this.animations.filter((animate) => animate.turning?.().varies === true);
+      return (time) => {
+        const T = time * timeScale();
+        for (const animate of summing) animate(T);
+      };
+    };
+    // How fast what each animation moves changes, a second of the time handed in (the quantities
+    // of `motion` in layer-animations.js), for the model export to key each node by its own.
+    // An animation that says nothing of its motion but its turning is taken to turn alone.
+    root.userData.onAnimate.motions = () => {
+      const scale = Math.abs(timeScale());
+      const list = [];
+      for (const animate of this.animations) {
+        if (!Array.isArray(animate.moves) || animate.moves.length === 0) continue;
+        const turning = animate.turning?.();
+        const own = animate.motion?.() ?? { turn: turning?.rate ?? 0, bend: 0, wave: 0, size: 0, jumps: false, varies: turning?.varies === true };
+        list.push({ objects: animate.moves, turn: own.turn * scale, bend: own.bend * scale * scale, wave: own.wave * scale, size: own.size, jumps: own.jumps, varies: own.varies });
+      }
+      return list;
     };
     // What the animations can move, or null where one of them does not say.
     root.userData.onAnimate.movingObjects = () => {

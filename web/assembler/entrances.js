@@ -73,9 +73,12 @@ function finishMove(object, state, orbit, finalZ, placeFinal) {
   };
 }
 
-// A moving entrance with a post-orbit goes round at the post-orbit's speed once it has arrived.
+// A moving entrance with a post-orbit goes round at the post-orbit's speed once it has arrived,
+// from the orbit's own start, to which it jumps on arrival.
 function turningAfterArrival(animate, orbit) {
-  if (orbit) animate.turning = () => ({ rate: Math.abs(orbit.speed), varies: false });
+  if (!orbit) return animate;
+  animate.turning = () => ({ rate: Math.abs(orbit.speed), varies: false });
+  animate.motion = () => ({ turn: Math.abs(orbit.speed), bend: 0, wave: 0, size: 0, jumps: true, varies: false });
   return animate;
 }
 

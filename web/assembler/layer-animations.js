@@ -35,6 +35,9 @@ function writeOpacities(pairs, factor) {
 }
 
 // Rotation and orbit integrate over the step since the previous call; the pulse is posed from T.
+// With `nextT`, the call shows the moment T between the previous call and one at nextT, as a
+// mixer would between those two frames, and sums nothing: the turn the next call adds is shared
+// out in proportion, so a moment off the viewer's frames changes no speed curve's sum.
 export function makeMotionAnimation(object, animation, S) {
   const rotates = isNumber(animation.rotateSpeed);
   const orbits = isNumber(animation.orbitSpeed) && isNumber(animation.orbitRadius);
@@ -46,16 +49,28 @@ export function makeMotionAnimation(object, animation, S) {
   const state = createMotionState(numberOr(animation.orbitPhase, 0));
   pushAnimState(object, state);
 
-  const animate = (T) => {
+  const animate = (T, nextT) => {
+    const peek = nextT !== undefined && state.lastTime !== null && state.lastTime !== undefined && nextT > state.lastTime;
     if (state.lastTime === null || state.lastTime === undefined) state.lastTime = T;
-    const step = Math.max(0, T - state.lastTime);
-    state.lastTime = T;
+    let rotateAngle = state.rotateAngle;
+    let orbitAngle = state.orbitAngle;
+    if (peek) {
+      const span = nextT - state.lastTime;
+      const share = Math.min(1, Math.max(0, T - state.lastTime) / span);
+      const k = resolveSpeedScale(animation, nextT * S);
+      if (rotates) rotateAngle += share * span * S * numberOr(animation.rotateSpeed, 0) * k;
+      if (orbits) orbitAngle += share * span * S * numberOr(animation.orbitSpeed, 0) * k;
+    } else {
+      const step = Math.max(0, T - state.lastTime);
+      state.lastTime = T;
+      const k = resolveSpeedScale(animation, T * S);
+      if (rotates) rotateAngle = state.rotateAngle += step * S * numberOr(animation.rotateSpeed, 0) * k;
+      if (orbits) orbitAngle = state.orbitAngle += step * S * numberOr(animation.orbitSpeed, 0) * k;
+    }
     const v = T * S;
-    const k = resolveSpeedScale(animation, v);
     if (rotates) {
-      state.rotateAngle += step * S * numberOr(animation.rotateSpeed, 0) * k;
       const stepDegrees = animation.rotateStep;
-      let shown = state.rotateAngle;
+      let shown = rotateAngle;
       if (isNumber(stepDegrees) && stepDegrees > 0) {
         const unit = (stepDegrees * Math.PI) / 180;
         shown = Math.floor(shown / unit) * unit;
@@ -63,10 +78,9 @@ export function makeMotionAnimation(object, animation, S) {
       object.rotation.z = baseRotationZ + shown;
     }
     if (orbits) {
-      state.orbitAngle += step * S * numberOr(animation.orbitSpeed, 0) * k;
       const radius = numberOr(animation.orbitRadius, 0);
-      object.position.x = baseX + Math.cos(state.orbitAngle) * radius;
-      object.position.y = baseY + Math.sin(state.orbitAngle) * radius;
+      object.position.x = baseX + Math.cos(orbitAngle) * radius;
+      object.position.y = baseY + Math.sin(orbitAngle) * radius;
     }
     if (pulses) {
       const p = 1 + Math.sin(v * numberOr(animation.pulseSpeed, 0)) * numberOr(animation.pulseMagnitude, 0);
@@ -81,6 +95,19 @@ export function makeMotionAnimation(object, animation, S) {
     const orbit = orbits ? Math.abs(numberOr(animation.orbitSpeed, 0)) : 0;
     const rate = Math.abs(S) * peak * Math.max(rotation, orbit);
     return { rate, varies: varies && rate > 0 };
+  };
+  // How fast what it writes changes, a unit of T: the turn's rate, how fast that rate changes
+  // (a speed curve), the pulse's angular rate and size (a share of the base scale), and whether
+  // it jumps (a rotation shown in steps).
+  animate.motion = () => {
+    const { rate, varies } = animate.turning();
+    const stepped = rotates && isNumber(animation.rotateStep) && animation.rotateStep > 0 && rate > 0;
+    const curve = animation.speedCurve;
+    const speed = Math.max(rotates ? Math.abs(numberOr(animation.rotateSpeed, 0)) : 0, orbits ? Math.abs(numberOr(animation.orbitSpeed, 0)) : 0);
+    const bend = varies ? S * S * speed * Math.abs(numberOr(curve.amplitude, 0)) * 2 * Math.PI * Math.abs(numberOr(curve.frequency, 1)) : 0;
+    const wave = pulses ? Math.abs(S * numberOr(animation.pulseSpeed, 0)) : 0;
+    const size = pulses ? Math.abs(numberOr(animation.pulseMagnitude, 0)) : 0;
+    return { turn: rate, bend, wave, size, jumps: stepped, varies };
   };
   return animate;
 }
@@ -110,7 +137,7 @@ export function makeRisingOrbsAnimation(object, params, S) {
       base: material && isNumber(material.opacity) ? material.opacity : 0.9,
     };
   });
-  return (T) => {
+  const animate = (T) => {
     const lift = T * S * rate;
     for (const orb of orbs) {
       const h = (lift + orb.phase) % 1;
@@ -122,6 +149,9 @@ export function makeRisingOrbsAnimation(object, params, S) {
       else material.opacity = opacity;
     }
   };
+  // Each orb jumps back to its base at the end of a rise.
+  animate.motion = () => ({ turn: 0, bend: 0, wave: 0, size: 0, jumps: rate * S !== 0, varies: false });
+  return animate;
 }
 
 export function makeFlickerAnimation(object, animation, S, baseOpacityOf) {
@@ -140,10 +170,13 @@ export function makeExpandFadeAnimation(object, animation, S, baseOpacityOf) {
   const phase = numberOr(animation.expandPhase, 0);
   const baseScale = object.scale.clone();
   const pairs = gatherOpacities(object, baseOpacityOf);
-  return (T) => {
+  const animate = (T) => {
     const h = ((T * S) / cycle + phase) % 1;
     const grow = 1 + (endScale - 1) * h;
     object.scale.set(baseScale.x * grow, baseScale.y * grow, baseScale.z * grow);
     writeOpacities(pairs, 1 - h);
   };
+  // The scale jumps back at the end of each cycle.
+  animate.motion = () => ({ turn: 0, bend: 0, wave: 0, size: 0, jumps: S !== 0, varies: false });
+  return animate;
 }

@@ -37,6 +37,7 @@ import { fitColorsToGltfRange } from './color-range.js';
 import { withTrackTargetsOf } from './track-targets.js';
 import { withCompactWritingOf } from './shared-accessors.js';
 import { nodesTheAnimationsMove } from './moving-nodes.js';
+import { EXTRA_KEY_BOUND } from './sample-plan.js';
 
 function readOptions(options = {}) {
   const windowsCompat = options.windowsCompat === true;
@@ -71,6 +72,7 @@ export class AnimationExporter {
   constructor(gltfExporter) {
     this.gltfExporter = gltfExporter;
     this.materialModifier = new MaterialModifier();
+    this._keysFallen = null;
   }
 
   // Every temporary change to the root (ribbons, detached drop targets, draw-on pieces) is
@@ -118,6 +120,9 @@ export class AnimationExporter {
     }
     console.log('[AnimationExporter] Baking animations...');
     const snapshot = this._captureObjectState(root);
+    // One line an export, however many of its clips hit the bound.
+    let fallen = 0;
+    this._keysFallen = (count) => (fallen = Math.max(fallen, count));
     try {
       if (opts.clipSet) return bakeClipSet(this, root, d, opts.fps, snapshot, onUndo);
       const clip = opts.legacyWindowsBake
@@ -128,6 +133,8 @@ export class AnimationExporter {
           });
       return clip ? [clip] : [];
     } finally {
+      this._keysFallen = null;
+      if (fallen > 0) console.warn(`[AnimationExporter] ${fallen} nodes move too fast for the ${EXTRA_KEY_BOUND.toLocaleString('en')} keys a clip may add: they keep the sample times alone`);
       this._resetObjectState(root, snapshot);
     }
   }
@@ -147,8 +154,9 @@ export class AnimationExporter {
     });
   }
 
-  _bakeAnimationDeep(root, duration, fps, clipName, pose, bakeOptions) {
-    return bakeAnimationDeep(root, duration, fps, clipName, pose, bakeOptions);
+  _bakeAnimationDeep(root, duration, fps, clipName, pose, bakeOptions = {}) {
+    const onFallen = bakeOptions.onFallen ?? this._keysFallen ?? undefined;
+    return bakeAnimationDeep(root, duration, fps, clipName, pose, { ...bakeOptions, onFallen });
   }
 
   _createStaticClip(root, clipName) {
@@ -156,7 +164,7 @@ export class AnimationExporter {
   }
 
   _bakeAnimationWindowsLegacy(root, duration = 2, fps = 20) {
-    return bakeAnimationWindowsLegacy(root, duration, fps);
+    return bakeAnimationWindowsLegacy(root, duration, fps, { onFallen: this._keysFallen ?? undefined });
   }
 
   _addSparseDrawOnTracks(clip, segmentParamsList, duration) {

@@ -1,6 +1,7 @@
 import { AnimationClip, InterpolateDiscrete, VectorKeyframeTrack } from 'three';
 import { createRecorder } from './samples.js';
-import { samplePlan, turningOf } from './sample-plan.js';
+import { boundedStrides, samplePlan, strideOf, turningOf, widestGap } from './sample-plan.js';
+import { motionByNode } from './moving-nodes.js';
 import { staticClipOf } from './static-clip.js';
 
 const safeTypes = new Map();
@@ -104,30 +105,93 @@ function isRecordable(node, windowsCompat) {
   return !windowsCompat && node.isLine === true;
 }
 
-// Poses at every time of the plan and records the keyed ones, and gives their times. Only local
+// The nodes split by how often each is keyed: each node's stride (sample-plan.js) from its own
+// motion, bounded over the bake. Where the animations do not say what moves how fast, every node
+// takes the fastest turn the root names.
+function keyClasses(root, nodes, n, step, carriedBy, onFallen) {
+  const motions = motionByNode(root, nodes, carriedBy);
+  const fallback = motions ? null : turningOf(root);
+  const strideFor = (node) => {
+    const motion = motions ? motions.get(node) : { turn: fallback.rate, bend: 0, wave: 0, size: 0, jumps: false, varies: fallback.varies };
+    return motion ? strideOf(widestGap(motion), step) : 0;
+  };
+  const bounded = boundedStrides(nodes.map(strideFor), n, step);
+  if (bounded.fallen > 0) onFallen?.(bounded.fallen);
+  const summing = motions ? [...motions.values()].some((motion) => motion.varies) : fallback.varies;
+  const plan = samplePlan(n, step, bounded.strides, summing);
+  const classOf = bounded.strides.map((stride) => plan.strides.indexOf(stride));
+  const members = plan.strides.map(() => []);
+  nodes.forEach((node, i) => members[classOf[i]].push(i));
+  return { plan, members, summing };
+}
+
+// The part of the figure a pose keys, when not all of it: `moves` holds for an object whose
+// transform a keyed node holds (a stand-in shares its object's). One record a set of classes, so
+// that the pose functions can keep what they make for it.
+// A node carried with another (a draw-on piece) brings that one into the part: it is posed from it.
+function partsOf(plan, members, nodes, carriedBy) {
+  const parts = new Map();
+  const add = (transforms, node) => transforms.add(node.position).add(node.quaternion).add(node.scale);
+  return (keyed) => {
+    if (keyed.length === plan.strides.length) return undefined;
+    const key = keyed.join(',');
+    if (!parts.has(key)) {
+      const transforms = new Set();
+      for (const c of keyed) {
+        for (const i of members[c]) {
+          add(transforms, nodes[i]);
+          if (carriedBy?.has(nodes[i])) add(transforms, carriedBy.get(nodes[i]));
+        }
+      }
+      parts.set(key, { moves: (object) => transforms.has(object.position) || transforms.has(object.quaternion) || transforms.has(object.scale) });
+    }
+    return parts.get(key);
+  };
+}
+
+// Poses at every time of the plan and records each class of nodes at its own keys. A pose that
+// keys nothing only adds to the speed curves' sums; one between two frames under a speed curve
+// is shown between them; one that keys some classes poses only their part. Only local
 // transforms are read, so the world matrices are not brought up to date between the samples.
-function sampleKeys(recorder, plan, pose) {
-  const times = new Float64Array(plan.keyCount);
-  let key = 0;
-  for (let i = 0; i < plan.poses.length; i += 1) {
-    const time = plan.poses[i];
-    pose(time);
-    if (!plan.keyed[i]) continue;
-    times[key] = time;
-    recorder.record(key);
-    key += 1;
+function sampleKeys(root, recorders, classes, nodes, pose, carriedBy) {
+  const { plan } = classes;
+  const times = plan.keyCounts.map((count) => new Float64Array(count));
+  const counts = plan.keyCounts.map(() => 0);
+  const sum = classes.summing ? root.userData?.onAnimate?.summing?.() : null;
+  const partOf = partsOf(plan, classes.members, nodes, carriedBy);
+  for (const { time, classes: keyed, next } of plan.poses) {
+    if (keyed.length === 0) {
+      if (sum) sum(time);
+      continue;
+    }
+    pose(time, next, partOf(keyed));
+    for (const c of keyed) {
+      times[c][counts[c]] = time;
+      recorders[c].record(counts[c]);
+      counts[c] += 1;
+    }
   }
   return times;
 }
 
-// The plan of a bake of n steps of the root's animations; its turning is read when the bake
-// runs, since the animations read their speeds then.
-function planOf(root, n, step) {
-  return samplePlan(n, step, turningOf(root));
+// One recorder a class; the tracks come back node by node in the order of `nodes`.
+function recordClasses(root, nodes, n, step, pose, options) {
+  const classes = keyClasses(root, nodes, n, step, options.carriedBy, options.onFallen);
+  const recorders = classes.members.map((list, c) => createRecorder(list.map((i) => nodes[i]), classes.plan.keyCounts[c]));
+  if (options.first) pose(0);
+  const times = sampleKeys(root, recorders, classes, nodes, pose, options.carriedBy);
+  return {
+    moved: () => recorders.flatMap((recorder) => recorder.moved()),
+    tracks(keysFor) {
+      const byNode = nodes.map(() => []);
+      recorders.forEach((recorder, c) => recorder.tracks(times[c], keysFor, (i, track) => byNode[classes.members[c][i]].push(track)));
+      return byNode.flat();
+    },
+  };
 }
 
 function steadyKeys(rest, keyCount) {
-  const values = new Float64Array(keyCount * rest.length);
+  const values = new Float32Array(keyCount * rest.length);
   for (let k = 0; k < keyCount; k += 1) values.set(rest, k * rest.length);
   return values;
 }
@@ -172,14 +236,11 @@ export function bakeAnimationDeep(root, duration, fps, clipName, pose, options =
   if (options.candidates instanceof Set) nodes = nodes.filter((node) => options.candidates.has(node));
 
   // The rest pose is what the file holds outside the clip: the pose before the bake. A channel
-  // that never leaves it neither changes nor differs from it, so it gets no track.
-  const plan = planOf(root, n, step);
-  const recorder = createRecorder(nodes, plan.keyCount);
-  // The first call only starts the step-driven animations; the keys begin with the next one.
-  animate(0);
-  const times = sampleKeys(recorder, plan, animate);
-  if (options.moved instanceof Set) for (const node of recorder.moved()) options.moved.add(node);
-  const tracks = recorder.tracks(times, (values, size, rest) => (values !== null && keepTrack(values, size, rest()) ? values : null));
+  // that never leaves it neither changes nor differs from it, so it gets no track. The first call
+  // only starts the step-driven animations; the keys begin with the next one.
+  const recorded = recordClasses(root, nodes, n, step, animate, { ...options, first: true });
+  if (options.moved instanceof Set) for (const node of recorded.moved()) options.moved.add(node);
+  const tracks = recorded.tracks((values, size, rest) => (values !== null && keepTrack(values, size, rest()) ? values : null));
   return tracks.length > 0 ? new AnimationClip(clipName, duration, tracks) : null;
 }
 
@@ -189,7 +250,7 @@ export function createStaticClip(root, clipName) {
   return nodes.length > 0 ? staticClipOf(nodes, clipName) : null;
 }
 
-export function bakeAnimationWindowsLegacy(root, duration = 2, fps = 20) {
+export function bakeAnimationWindowsLegacy(root, duration = 2, fps = 20, options = {}) {
   const animate = root?.userData?.onAnimate;
   if (typeof animate !== 'function') return null;
   const n = stepCount(duration, fps);
@@ -207,9 +268,7 @@ export function bakeAnimationWindowsLegacy(root, duration = 2, fps = 20) {
     scale: node.scale.clone(),
   }));
 
-  const plan = planOf(root, n, step);
-  const recorder = createRecorder(nodes, plan.keyCount);
-  const times = sampleKeys(recorder, plan, animate);
+  const recorded = recordClasses(root, nodes, n, step, animate, { first: false, onFallen: options.onFallen });
   for (const { node, position, quaternion, scale } of remembered) {
     node.position.copy(position);
     node.quaternion.copy(quaternion);
@@ -218,8 +277,8 @@ export function bakeAnimationWindowsLegacy(root, duration = 2, fps = 20) {
   root.updateMatrixWorld(true);
 
   // No change test here: steady tracks stay.
-  const tracks = recorder.tracks(times, (values, size, rest) => {
-    const keys = values ?? steadyKeys(rest(), times.length);
+  const tracks = recorded.tracks((values, size, rest, count) => {
+    const keys = values ?? steadyKeys(rest(), count);
     return isFiniteKeyframeArray(keys) ? keys : null;
   });
   return tracks.length > 0 ? new AnimationClip(`baked_anim_${root.uuid}`, duration, tracks) : null;

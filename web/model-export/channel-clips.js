@@ -13,18 +13,25 @@ function snapshotEligible(root, fields, moving) {
   const keep = (node) => {
     if (!isEligibleNode(node)) return;
     const targets = fields.map((field) => node[field]);
-    snapshot.push({ targets, saved: targets.map((value) => value.clone()) });
+    snapshot.push({ node, targets, saved: targets.map((value) => value.clone()) });
   };
   if (moving) for (const node of moving) keep(node);
   else root.traverse(keep);
   return snapshot;
 }
 
+// The bake's further arguments (the next frame, and the part of the figure it keys) go through to
+// the pose; only the part's nodes are put back then, each part's list made once.
 function channelWrapper(root, pose, fields, moving) {
   const snapshot = snapshotEligible(root, fields, moving);
-  return (time) => {
-    pose(time);
-    for (const { targets, saved } of snapshot) {
+  const parts = new WeakMap();
+  const entriesFor = (part) => {
+    if (!parts.has(part)) parts.set(part, snapshot.filter(({ node }) => part.moves(node)));
+    return parts.get(part);
+  };
+  return (time, next, part) => {
+    pose(time, next, part);
+    for (const { targets, saved } of part ? entriesFor(part) : snapshot) {
       for (let f = 0; f < targets.length; f += 1) targets[f].copy(saved[f]);
     }
   };

@@ -118,7 +118,7 @@ function bakeDrawOn(exporter, root, d, fps, fullClip, onUndo) {
   // bake names them either way, in one pass with the nodes named before them.
   if (!prepared.carry) for (const { obj } of prepared.segmentParamsList) excludeNodes.add(obj.uuid);
   const pose = prepared.carry ?? prepared.animate;
-  let clip = exporter._bakeAnimationDeep(root, length, fps, 'DrawOn_Action', pose, { excludeNodes });
+  let clip = exporter._bakeAnimationDeep(root, length, fps, 'DrawOn_Action', pose, { excludeNodes, carriedBy: prepared.carriedBy });
   // Whole items count too: their tracks make the clip worth writing.
   if (!clip && prepared.segmentParamsList.length > 0) clip = new AnimationClip('DrawOn_Action', length, []);
   if (clip) {

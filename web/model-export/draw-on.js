@@ -76,11 +76,14 @@ function unhide(entry) {
 // The pieces are siblings of their source: each stands at the source's pose of this moment,
 // moved by its offset, at the source's scale, and so carries the source's own motion. The
 // source is then hidden at a thousandth of that scale.
-function carryEntry(entry) {
+// A piece the bake does not key at this pose is left where it stands (`part`, when given, names
+// the nodes it keys).
+function carryEntry(entry, part) {
   for (const group of entry.groups) {
     const { source, pieces, motion } = group;
     motion.copy(source.scale);
     for (const piece of pieces) {
+      if (part && !part.moves(piece)) continue;
       piece.position.copy(pieceOffsetOf(piece)).multiply(source.scale).applyQuaternion(source.quaternion).add(source.position);
       piece.quaternion.copy(source.quaternion);
       piece.scale.copy(source.scale);
@@ -173,14 +176,14 @@ export function prepareDrawOnSegments(root, pose, fps = 30) {
 
   const hiddenLineObjects = entries.flatMap((entry) => entry.hidden.map(({ source }) => source));
   const timeScale = timeScaleOf(root);
-  const carry = (time) => {
+  const carry = (time, next, part) => {
     for (const entry of entries) unhide(entry);
-    pose(time);
-    for (const entry of entries) carryEntry(entry);
+    pose(time, next, part);
+    for (const entry of entries) carryEntry(entry, part);
   };
   return {
-    animate: (time) => {
-      carry(time);
+    animate: (time, next) => {
+      carry(time, next);
       for (const entry of entries) stepEntry(entry, time * timeScale);
     },
     // The same without the steps, which the bake adds as step tracks of their own.
@@ -189,6 +192,8 @@ export function prepareDrawOnSegments(root, pose, fps = 30) {
       for (const entry of entries) restEntry(entry);
     },
     restore: () => removePieces(entries),
+    // Each piece moves with its source: the bake keys it as often as the source's motion asks.
+    carriedBy: new Map(entries.flatMap((entry) => entry.groups.flatMap(({ source, pieces }) => pieces.map((piece) => [piece, source])))),
     hiddenLineObjects,
     hiddenScales: new Map(entries.flatMap((entry) => entry.hidden.map(({ source, scale }) => [source, scale]))),
     effectiveDuration: latestEnd(entries, timeScale),

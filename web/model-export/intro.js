@@ -12,8 +12,8 @@ function growthWrapper(root, pose, type, fallbackDuration, factorAt) {
     ...entranceTiming(record, fallbackDuration),
   }));
   const timeScale = timeScaleOf(root);
-  return (time) => {
-    pose(time);
+  return (time, next, part) => {
+    pose(time, next, part);
     const T = time * timeScale;
     for (const { node, scale, delay, duration } of nodes) {
       let factor;

@@ -1,21 +1,143 @@
-// The times a bake poses the figure at, and which of them it keys. The keys are the sample times
-// k / fps; two more kinds of time go between them:
-// - Rotation keys are interpolated along the shorter arc and position keys along a straight
-//   line, so where a rotation or orbit would turn a quarter turn or more between two samples,
-//   keys are added between them, evenly, at a pace that keeps neighbours less than a quarter
-//   turn apart at the fastest rate.
-// - A speed curve's turn is a sum over the calls of onAnimate (the step times the factor at the
-//   call), which the viewer makes once a display frame: where some rate changes with time, the
-//   figure is also posed at every display frame between two samples, and the keys a fast turn
-//   needs are taken from those frames, so that no further call changes the sum (past a quarter
-//   turn a frame, every frame is a key, and none comes between).
+// The times a bake poses the figure at, and which nodes it keys at each. Every node is keyed at
+// the sample times k / fps; a node whose own motion those keys cannot carry is also keyed at
+// every m-th display frame between them, m chosen by that node alone:
+// - rotation keys are interpolated along the shorter arc and position keys along a straight
+//   line, so neighbouring keys stay less than a quarter turn apart;
+// - a speed curve bends the turn and a pulse is a sine: keys come close enough that the straight
+//   line between them strays from the curve by at most a degree, or 1 % of the scale;
+// - expand-and-fade and rising orbs jump back at each cycle's end: every display frame a key.
+// Extra keys lie on the viewer's frames, at most one a frame: the viewer shows nothing between.
+// A speed curve's turn is a sum over the calls of onAnimate, which the viewer makes once a frame:
+// where one is summed, the figure is stepped at every frame, keyed or not, and a sample time
+// between two frames is shown as it stands between them, summing nothing (see onAnimate).
 
-const FRAMES_A_SECOND = 60;
+export const FRAMES_A_SECOND = 60;
+// The keys one bake may add to the sample times, over all its nodes. Past it the nodes that need
+// the most fall back to the sample times, so that no figure runs out of memory.
+export const EXTRA_KEY_BOUND = 1_000_000;
+
 const QUARTER_TURN = Math.PI / 2;
-// Keys come about four a display frame at most: a turn faster than a quarter turn in that time
-// shows in the viewer as a strobe, whichever way it goes.
-const NARROWEST = 1 / (4 * FRAMES_A_SECOND);
-const SAME_TIME = 1e-9;
+const ANGLE_TOLERANCE = Math.PI / 180;
+const SCALE_TOLERANCE = 0.01;
+const SAME_TIME = 1e-6;
+// A frame this close to a sample time is no key of its own: the file's 32-bit times could not
+// tell the two apart, and glTF needs them strictly increasing.
+const TOO_CLOSE = 1e-4;
+
+const STILL = Object.freeze({ turn: 0, bend: 0, wave: 0, size: 0, jumps: false, varies: false });
+
+// The motion of a node moved by several animations: the fastest of each.
+export function combinedMotion(a, b) {
+  if (!a) return b;
+  return {
+    turn: Math.max(a.turn, b.turn),
+    bend: Math.max(a.bend, b.bend),
+    wave: Math.max(a.wave, b.wave),
+    size: Math.max(a.size, b.size),
+    jumps: a.jumps || b.jumps,
+    varies: a.varies || b.varies,
+  };
+}
+
+const finiteOr0 = (value) => (Number.isFinite(value) && value > 0 ? value : 0);
+
+// The widest gap between two keys, in seconds, that still carries the motion; Infinity where any
+// keys do, 0 where only every frame does. A rate past the largest number bounds nothing.
+export function widestGap(motion = STILL) {
+  if (motion.jumps) return 0;
+  let widest = Infinity;
+  const turn = finiteOr0(motion.turn);
+  const bend = finiteOr0(motion.bend);
+  const wave = finiteOr0(motion.wave);
+  const size = finiteOr0(motion.size);
+  if (turn > 0) widest = Math.min(widest, QUARTER_TURN / turn);
+  // A straight line between two keys h apart strays from a curve by up to h² / 8 of its bend.
+  if (bend > 0) widest = Math.min(widest, Math.sqrt((8 * ANGLE_TOLERANCE) / bend));
+  if (wave > 0 && size > 0) widest = Math.min(widest, QUARTER_TURN / wave, Math.sqrt((8 * SCALE_TOLERANCE) / size) / wave);
+  return widest;
+}
+
+// Every how many display frames a node is keyed between the samples: 0 for the samples alone.
+export function strideOf(widest, step) {
+  if (!(widest < step)) return 0;
+  return Math.max(1, Math.floor(widest * FRAMES_A_SECOND + 1e-9));
+}
+
+const frameOf = (time) => Math.round(time * FRAMES_A_SECOND);
+const onFrame = (time) => Math.abs(time * FRAMES_A_SECOND - frameOf(time)) < SAME_TIME * FRAMES_A_SECOND;
+
+// The frames strictly inside (0, end) that are not (nearly) sample times, every `stride`-th.
+function framesOfStride(stride, n, step) {
+  const frames = [];
+  const end = n * step;
+  for (let j = stride; j / FRAMES_A_SECOND < end - SAME_TIME; j += stride) {
+    const time = j / FRAMES_A_SECOND;
+    const k = Math.round(time / step);
+    if (Math.abs(k * step - time) > TOO_CLOSE) frames.push(j);
+  }
+  return frames;
+}
+
+// Strides past the bound fall back to 0 for the nodes that need the most keys, and how many did.
+export function boundedStrides(strides, n, step, bound = EXTRA_KEY_BOUND) {
+  const extraOf = new Map();
+  const extra = (stride) => {
+    if (stride === 0) return 0;
+    if (!extraOf.has(stride)) extraOf.set(stride, framesOfStride(stride, n, step).length);
+    return extraOf.get(stride);
+  };
+  let total = 0;
+  for (const stride of strides) total += extra(stride);
+  if (total <= bound) return { strides, fallen: 0 };
+  const order = strides.map((stride, i) => i).filter((i) => strides[i] > 0);
+  order.sort((a, b) => extra(strides[b]) - extra(strides[a]) || a - b);
+  const out = strides.slice();
+  let fallen = 0;
+  for (const i of order) {
+    if (total <= bound) break;
+    total -= extra(out[i]);
+    out[i] = 0;
+    fallen += 1;
+  }
+  return { strides: out, fallen };
+}
+
+// The poses of a bake of n steps of `step` seconds, in time order: each with its time, the
+// classes keyed there (one class a stride, the samples alone first: `strides[c]`), and `next`,
+// the frame after it where it lies between two frames under a summing speed curve. Poses keying
+// nothing only sum. `keyCounts[c]` counts each class's keys.
+export function samplePlan(n, step, nodeStrides, summing = false) {
+  const strides = [0, ...new Set(nodeStrides.filter((stride) => stride > 0))].sort((a, b) => a - b);
+  const byFrame = new Map();
+  const poses = [];
+  const all = strides.map((_, c) => c);
+  for (let k = 0; k <= n; k += 1) {
+    const time = k * step;
+    const pose = { time, classes: all, next: undefined };
+    if (onFrame(time)) byFrame.set(frameOf(time), pose);
+    else if (summing) pose.next = (Math.floor(time * FRAMES_A_SECOND) + 1) / FRAMES_A_SECOND;
+    poses.push(pose);
+  }
+  for (let c = 1; c < strides.length; c += 1) {
+    for (const j of framesOfStride(strides[c], n, step)) {
+      if (!byFrame.has(j)) {
+        const pose = { time: j / FRAMES_A_SECOND, classes: [], next: undefined };
+        byFrame.set(j, pose);
+        poses.push(pose);
+      }
+      byFrame.get(j).classes.push(c);
+    }
+  }
+  if (summing) {
+    for (let j = 1; j / FRAMES_A_SECOND < n * step - SAME_TIME; j += 1) {
+      if (!byFrame.has(j)) poses.push({ time: j / FRAMES_A_SECOND, classes: [], next: undefined });
+    }
+  }
+  poses.sort((a, b) => a.time - b.time);
+  const keyCounts = strides.map(() => 0);
+  for (const pose of poses) for (const c of pose.classes) keyCounts[c] += 1;
+  return { strides, poses, keyCounts };
+}
 
 // What the root's animations say of their turning: no turn where they say nothing.
 export function turningOf(root) {
@@ -23,56 +145,4 @@ export function turningOf(root) {
   const turning = typeof declare === 'function' ? declare() : null;
   const rate = Number.isFinite(turning?.rate) ? Math.abs(turning.rate) : 0;
   return { rate, varies: turning?.varies === true && rate > 0 };
-}
-
-// The display frames strictly between a and b.
-function framesBetween(a, b, into) {
-  for (let j = Math.floor(a * FRAMES_A_SECOND) + 1; j / FRAMES_A_SECOND < b - SAME_TIME; j += 1) {
-    if (j / FRAMES_A_SECOND > a + SAME_TIME) into.push(j / FRAMES_A_SECOND);
-  }
-}
-
-// Times from a to b (both included) no further apart than `widest` allows: every gap of `times`
-// that reaches it is split evenly.
-function narrowed(times, widest) {
-  if (widest === Infinity) return times;
-  const out = [times[0]];
-  for (let i = 1; i < times.length; i += 1) {
-    const from = times[i - 1];
-    const gap = times[i] - from;
-    if (gap >= widest) {
-      const parts = Math.floor(gap / widest) + 1;
-      for (let part = 1; part < parts; part += 1) out.push(from + (part * gap) / parts);
-    }
-    out.push(times[i]);
-  }
-  return out;
-}
-
-// The pose times over n steps of `step` seconds, from 0, and which of them are keys: every
-// sample time, and between two of them the fewest pose times that keep the keys less than a
-// quarter turn apart.
-export function samplePlan(n, step, { rate = 0, varies = false } = {}) {
-  const widest = rate > 0 ? Math.max(QUARTER_TURN / rate, NARROWEST) : Infinity;
-  const poses = [0];
-  const keyed = [true];
-  for (let k = 0; k < n; k += 1) {
-    const a = k * step;
-    const b = (k + 1) * step;
-    const between = [a];
-    const framed = varies && b - a > 1 / FRAMES_A_SECOND;
-    if (framed) framesBetween(a, b, between);
-    between.push(b);
-    // A call between two display frames would change a speed curve's sum: keys come from the
-    // frames alone, every frame past a quarter turn a frame, where the viewer strobes anyway.
-    const times = framed ? between : narrowed(between, widest);
-    let lastKey = a;
-    for (let i = 1; i < times.length; i += 1) {
-      const key = i === times.length - 1 || times[i + 1] - lastKey >= widest;
-      poses.push(times[i]);
-      keyed.push(key);
-      if (key) lastKey = times[i];
-    }
-  }
-  return { poses, keyed, keyCount: keyed.filter(Boolean).length };
 }

@@ -61,7 +61,9 @@ function recordChannel(channel, k, keyCount) {
     let values = keys[i];
     if (values === null) {
       if (at(refs[i], rest, i * size)) continue;
-      values = new Float64Array(keyCount * size);
+      // The file holds 32-bit floats: keys kept so take half the memory, and the track keeps them
+      // without a copy.
+      values = new Float32Array(keyCount * size);
       const restValue = rest.subarray(i * size, (i + 1) * size);
       for (let j = 0; j < k; j += 1) values.set(restValue, j * size);
       keys[i] = values;
@@ -86,13 +88,17 @@ export function createRecorder(nodes, keyCount) {
       return nodes.filter((_, i) => channels.some(({ keys }) => keys[i] !== null));
     },
     // Tracks node by node, position, quaternion and scale each: `keysFor` (keys or null, the
-    // value size, a function giving the rest value) gives the keys to write, or nothing.
-    tracks(times, keysFor) {
+    // value size, a function giving the rest value, the key count) gives the keys to write, or nothing.
+    // `visit`, when given, takes each track with the index of its node instead.
+    tracks(times, keysFor, visit = null) {
       const tracks = [];
       for (let i = 0; i < nodes.length; i += 1) {
         for (const { field, size, Track, rest, keys } of channels) {
-          const values = keysFor(keys[i], size, () => rest.subarray(i * size, (i + 1) * size));
-          if (values) tracks.push(new Track(`${nodes[i].name}.${field}`, times, values));
+          const values = keysFor(keys[i], size, () => rest.subarray(i * size, (i + 1) * size), times.length);
+          if (!values) continue;
+          const track = new Track(`${nodes[i].name}.${field}`, times, values);
+          if (visit) visit(i, track);
+          else tracks.push(track);
         }
       }
       return tracks;
