@@ -994,7 +994,8 @@ const cases = {
           const panel = document.getElementById('library-panel').getBoundingClientRect();
           const found = {
             libraryEmpty: drawnLines(document.getElementById('library-empty')),
-            titleGap: Math.floor(buttons.left - title.right),
+            // Beside the title, or wrapped below it where the row is too narrow for both.
+            titleGap: buttons.top >= title.bottom ? Math.floor(buttons.top - title.bottom) : Math.floor(buttons.left - title.right),
             headerInside: saveButton.right <= panel.right,
           };
           // The step angle's label, in the animation folder of a layer.
@@ -1051,7 +1052,7 @@ const cases = {
       }
       check(wholeWords(found.stepAngle.lines, words[language].stepAngle), `${language} step angle: ${found.stepAngle.lines.join(' / ')}`);
       check(found.stepAngle.inside, `${language} step angle label runs under its slider`);
-      check(found.titleGap >= 4, `${language}: the library title is ${found.titleGap}px from the New button`);
+      check(found.titleGap >= 4, `${language}: the library title is ${found.titleGap}px from the New button, beside or below it`);
       check(found.headerInside, `${language}: the Save button is cut by the panel`);
       for (const slider of found.sliders) {
         check(slider.slider >= 60, `${language}: a ${slider.slider}px slider beside "${slider.lines.join(' / ')}"`);
