@@ -136,6 +136,15 @@ TEST(PreviousRecords, ARecordOfTheVersionBeforeNeverWritesIntoAFileItCannotTellF
        },
        "read answers torn, then the file holds torn, records left 1; "
        "after a start the file holds torn, records left 0"},
+      {"a record its checksum does not close",
+       [](const Torn&, const std::string& record) {
+         std::string bytes = slurp(record);
+         bytes[bytes.size() - 100] ^= 1;
+         spit(record, bytes);
+         return true;
+       },
+       "read answers torn, then the file holds torn, records left 0; "
+       "after a start the file holds torn, records left 0"},
   };
   for (const Case& c : cases) {
     TempDir dir;
