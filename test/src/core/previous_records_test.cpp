@@ -9,6 +9,7 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -107,6 +108,41 @@ TEST(PreviousRecords, ARecordOfTheVersionBeforeIsTakenOverAndItsFilePutRight) {
         << seen(slurp(files.figure), files) << ", records left " << entries_in(records.folder);
     EXPECT_EQ(got.str(), way.expected) << way.name;
   }
+}
+
+// Taken over, a record is one of the current form, named by the file system's own id and holding
+// the file's owner and generation: one over a file that cannot be written now stays, and puts it
+// right once it can be.
+TEST(PreviousRecords, ARecordTakenOverOfAFileThatCannotBeWrittenWaitsInTheCurrentForm) {
+  TempDir dir;
+  ::chmod(dir.path().c_str(), 0755);
+  const fs::path home = dir.path() / "victim";
+  fs::create_directories(home);
+  ::chown(home.c_str(), kVictim, kVictim);
+  const SaveRecords records{home / "kept-saves"};
+  const std::optional<std::string> report = as_user(kVictim, [&] {
+    const Torn files = torn_by_previous_version(home / "case", records.folder);
+    ::chmod(files.figure.c_str(), 0444);
+    std::ostringstream got;
+    got << "read-only: a read answers " << seen(read_text(files.figure, records), files);
+    const int fd = ::open(files.figure.c_str(), O_RDONLY | O_CLOEXEC);
+    const std::optional<FileIdentity> id = identity_of(fd);
+    ::close(fd);
+    if (!id) return std::string("no identity");
+    std::string left;
+    for (const auto& entry : fs::directory_iterator(records.folder)) {
+      left += entry.path().filename() == kept_record_name(id->key) ? "current" : "other";
+    }
+    got << ", records left: " << left;
+    ::chmod(files.figure.c_str(), 0644);
+    got << "; writable: a read answers " << seen(read_text(files.second, records), files)
+        << ", records left " << entries_in(records.folder);
+    return got.str();
+  });
+  if (report == "skipped") GTEST_SKIP() << "no ordinary user can be taken here";
+  EXPECT_EQ(report,
+            "read-only: a read answers refused as incomplete, records left: current; "
+            "writable: a read answers new, records left 0");
 }
 
 // The file at the record's saved path may be another one now, or another user's: then the record
