@@ -16,6 +16,7 @@
 #include "core/file_names.h"
 #include "core/kept_format.h"
 #include "core/kept_judge.h"
+#include "core/kept_previous.h"
 #include "core/temp_files.h"
 #include "core/user_folders.h"
 
@@ -162,6 +163,88 @@ std::optional<std::string> settle_record(int dir, const std::string& name, const
   return std::nullopt;
 }
 
+// Takes over the record `name` the version before left, of the file found at the path `where`
+// gives for its head (empty: not looked for). That version named the file by its device number
+// and kept no owner or generation, so the record is rewritten in the current form, for the file
+// it names, only where that file is surely the one it was made for and the user's own: the same
+// device, inode and birth time, which that file system keeps. A record whose file is known to be
+// gone, or that is not whole, is removed; one whose file is not found stays to be pruned as the
+// current ones. Over a file that may be its own but cannot be told apart, it writes nothing, and
+// answers why that file stays torn where it does.
+std::optional<std::string> take_over_previous_record(
+    int dir, const std::string& name, const LockCalls& locks,
+    const std::function<std::string(const PreviousHead&)>& where) {
+  const std::optional<PreviousKey> key = key_in_previous_name(name);
+  if (!key) return std::nullopt;
+  struct stat kept {};
+  const Fd record = take_record(dir, name, locks, kept);
+  if (!record.valid()) return std::nullopt;
+  const std::optional<PreviousHead> head = read_previous_head(record.get(), kept.st_size);
+  if (!head || head->key != *key) {
+    remove_record(dir, name);
+    return std::nullopt;
+  }
+  const std::string path = where(*head);
+  const std::optional<PreviousKey> named =
+      path.empty() ? std::nullopt : previous_key_of_regular_file(path);
+  if (!named) return std::nullopt;
+  if (*named != *key) {
+    if (named->device == key->device && named->inode == key->inode && named->birth != 0 &&
+        key->birth != 0) {
+      remove_record(dir, name);
+    }
+    return std::nullopt;
+  }
+  const Fd file(::open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+  struct stat st {};
+  if (!file.valid() || ::fstat(file.get(), &st) != 0 || previous_key_of(file.get()) != *key) {
+    return std::nullopt;
+  }
+  const std::optional<FileIdentity> id = identity_of(file.get());
+  const int unread = errno;
+  std::optional<std::string> refused;
+  if (key->birth == 0) {
+    refused = "its file system cannot tell it from a later file given the same inode";
+  } else if (st.st_uid != ::getuid()) {
+    refused = "it belongs to another user, and the earlier version's record does not say whose";
+  } else if (!id) {
+    refused = os_message(unread);
+  }
+  std::string temp;
+  int error = 0;
+  Fd copy = create_temp(dir, 0600, locks, temp, error);
+  if (copy.valid() && error != 0) ::unlinkat(dir, temp.c_str(), 0);
+  // Unjudged, the file may be torn: it is not to be read as whole.
+  if (!copy.valid() || error != 0) return refused ? refused : os_message(error);
+  const FileIdentity made_for = id.value_or(FileIdentity{});
+  error = rewrite_previous_record(record.get(), *head, made_for, copy.get());
+  if (error == 0 && !refused && ::fsync(copy.get()) != 0) error = errno;
+  if (error == 0 && !refused) {
+    const int renamed = ::renameat2(dir, temp.c_str(), dir, kept_record_name(made_for.key).c_str(),
+                                    RENAME_NOREPLACE) == 0
+                            ? 0
+                            : errno;
+    if (renamed != 0) ::unlinkat(dir, temp.c_str(), 0);
+    // A record of a later save of the file supersedes this one: that save wrote over this one's.
+    if (renamed == 0 || renamed == EEXIST) {
+      remove_record(dir, name);
+      return std::nullopt;
+    }
+    return os_message(renamed);
+  }
+  std::optional<Holding> held;
+  if (error == 0) {
+    const RecordHead current{made_for, head->path, head->old_size, head->new_size};
+    held = judge(copy.get(), current, file.get(), st.st_size);
+  }
+  ::unlinkat(dir, temp.c_str(), 0);
+  if (error == EBADMSG || (error == 0 && (!held || held->kind != Holding::part_written))) {
+    remove_record(dir, name);
+    return std::nullopt;
+  }
+  return refused ? refused : std::optional<std::string>(os_message(error));
+}
+
 std::vector<std::string> record_names(int dir) {
   std::vector<std::string> names = names_in_folder(dir);
   std::erase_if(names, [](const std::string& name) { return !is_kept_copy_name(name); });
@@ -173,13 +256,20 @@ std::vector<std::string> record_names(int dir) {
 // it can be settled, however long that takes.
 void prune_records(int dir, const LockCalls& locks) {
   std::vector<std::pair<std::time_t, std::string>> not_found;
-  for (const std::string& name : record_names(dir)) {
+  for (const std::string& name : names_in_folder(dir)) {
+    const bool previous = key_in_previous_name(name).has_value();
+    if (!previous && !is_kept_copy_name(name)) continue;
     struct stat kept {};
     const Fd record = take_record(dir, name, locks, kept);
     if (!record.valid()) continue;
-    const std::optional<RecordHead> head = read_head(record.get(), kept.st_size);
     // Looked at, not opened: a file that only took the inode is told apart when it is settled.
-    if (head && key_of_regular_file(head->path) == head->id.key) continue;
+    if (previous) {
+      const std::optional<PreviousHead> head = read_previous_head(record.get(), kept.st_size);
+      if (head && previous_key_of_regular_file(head->path) == head->key) continue;
+    } else {
+      const std::optional<RecordHead> head = read_head(record.get(), kept.st_size);
+      if (head && key_of_regular_file(head->path) == head->id.key) continue;
+    }
     not_found.emplace_back(kept.st_mtime, name);
   }
   std::sort(not_found.begin(), not_found.end(), std::greater<>());
@@ -200,6 +290,11 @@ void settle_records(const SaveRecords& records,
   Fd dir = open_record_folder(records, false);
   if (!dir.valid()) return;
   tidy_folder(dir.get(), records.locks);
+  for (const std::string& name : names_in_folder(dir.get())) {
+    take_over_previous_record(dir.get(), name, records.locks, [&](const PreviousHead& head) {
+      return concerns(head.path) ? head.path : std::string();
+    });
+  }
   for (const std::string& name : record_names(dir.get())) {
     settle_record(dir.get(), name, records.locks, [&](const RecordHead& head) {
       return concerns(head.path) ? open_to_settle(head.path, head.id) : FileToSettle{};
@@ -255,13 +350,20 @@ Status settle_killed_save_of(const std::string& path, const SaveRecords& records
   const std::optional<FileKey> key = key_of_regular_file(path);
   if (!key) return ok_status();
   Fd dir = open_record_folder(records, false);
-  const std::string name = kept_record_name(*key);
-  if (!dir.valid() || ::faccessat(dir.get(), name.c_str(), F_OK, AT_SYMLINK_NOFOLLOW) != 0) {
-    return ok_status();
+  if (!dir.valid()) return ok_status();
+  std::optional<std::string> torn;
+  if (const std::optional<PreviousKey> previous = previous_key_of_regular_file(path)) {
+    const std::string name = previous_record_name(*previous);
+    if (::faccessat(dir.get(), name.c_str(), F_OK, AT_SYMLINK_NOFOLLOW) == 0) {
+      torn = take_over_previous_record(dir.get(), name, records.locks,
+                                       [&](const PreviousHead&) { return path; });
+    }
   }
-  const std::optional<std::string> torn =
-      settle_record(dir.get(), name, records.locks,
-                    [&](const RecordHead& head) { return open_to_settle(path, head.id); });
+  const std::string name = kept_record_name(*key);
+  if (!torn && ::faccessat(dir.get(), name.c_str(), F_OK, AT_SYMLINK_NOFOLLOW) == 0) {
+    torn = settle_record(dir.get(), name, records.locks,
+                         [&](const RecordHead& head) { return open_to_settle(path, head.id); });
+  }
   if (!torn) return ok_status();
   return Error{
       "read failed: " + page_text_of_path(path) +

@@ -76,6 +76,8 @@ void settle_saves_in_folder(const SaveRecords& records, const std::string& folde
 // some point, its old bytes after it), and it writes only into its own file: the same file
 // system, inode, birth time and generation, and the same owner. A record whose file is found
 // stays until it is settled; those whose files are not found under their saved names wait for a
-// read through another name, a month at most and 64 of them at most.
+// read through another name, a month at most and 64 of them at most. Records the version before
+// left (see kept_previous.h) are taken over into the current form where their file is surely
+// theirs and the user's own; otherwise they write nothing and are pruned as the current ones.
 
 }  // namespace lumivex

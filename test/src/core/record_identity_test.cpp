@@ -21,6 +21,7 @@
 #include "core/file_save.h"
 #include "core/kept_copy.h"
 #include "core/native_commands.h"
+#include "previous_record.h"
 #include "record_commands.h"
 #include "temp_dir.h"
 
@@ -234,6 +235,33 @@ TEST(RecordIdentity, AFileAnotherUserMadeOnTheInodeOfAKilledSavesFileIsNeverWrit
   });
   EXPECT_EQ(seen_by_victim,
             "after a start the file holds torn, a read answers torn, the file holds torn");
+}
+
+// The version before named a record by the inode alone where the file system keeps no birth
+// times: a file on that inode now may be a later one, so the record never writes into it, and
+// the torn file it may be never reads as whole.
+TEST(RecordIdentity, ARecordOfTheVersionBeforeWithoutABirthTimeWritesNothing) {
+  TempDir dir;
+  LoopDisk disk(dir / "disk.img", dir / "disk", "mkfs.ext2 -q -F -I 128");
+  if (!disk.attach()) GTEST_SKIP() << "no loop device can be attached and mounted here";
+  const std::string figure = dir / "disk/figure.json";
+  const SaveRecords records{dir / "kept-saves"};
+  const std::string old = text(6000, "abcdefghij");
+  const std::string fresh = text(2500, "KLMNOPQRSTUVW");
+  const std::string torn = fresh + old.substr(kTornAt);
+  spit(figure, torn);
+  const PreviousIdentity id = previous_identity_of(figure);
+  ASSERT_EQ(id.birth, 0u) << "the file system keeps birth times";
+  const std::string record = plant_previous_record(records.folder, id, figure, old, fresh);
+  std::ostringstream got;
+  got << "a read answers " << seen(read_text(figure, records), old, fresh, torn)
+      << ", the file holds " << seen(slurp(figure), old, fresh, torn);
+  settle_kept_saves(records);
+  got << "; after a start the file holds " << seen(slurp(figure), old, fresh, torn)
+      << (fs::exists(record) ? ", its record kept" : ", its record gone");
+  EXPECT_EQ(got.str(),
+            "a read answers refused as incomplete, the file holds torn; "
+            "after a start the file holds torn, its record kept");
 }
 
 }  // namespace
