@@ -87,11 +87,17 @@ test('the notice follows a change of language, as every other text does', async 
     },
   });
   assert.equal((await notice(page))?.text, ja.autosaveFailed);
+  // The panels take the new language in the task after the pick, the notice with them.
+  const noticeSays = (text) =>
+    page
+      .waitForFunction((expected) => document.querySelector('.storage-notice')?.textContent === expected, text, { timeout: 5000 })
+      .then(() => notice(page))
+      .catch(() => notice(page));
   await page.click('#hdr-settings-btn');
   await page.selectOption('#settings-modal-body select', 'en');
-  assert.equal((await notice(page))?.text, en.autosaveFailed);
+  assert.equal((await noticeSays(en.autosaveFailed))?.text, en.autosaveFailed);
   await page.selectOption('#settings-modal-body select', 'ja');
-  assert.equal((await notice(page))?.text, ja.autosaveFailed);
+  assert.equal((await noticeSays(ja.autosaveFailed))?.text, ja.autosaveFailed);
   assert.deepEqual(page.errors, []);
   await page.context().close();
 });
