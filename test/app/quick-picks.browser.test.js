@@ -506,3 +506,60 @@ test('a press on a button of a child a preset pick replaced acts on no other lay
   assert.deepEqual(page.errors, []);
   await page.context().close();
 });
+
+// The layer list waits for the same redraw: until then, the rows of the children a preset pick
+// replaced still stand. A press there was aimed at a layer that is gone: it is refused with a note,
+// and the list is redrawn at once to show the layers the circle now holds.
+test('a press on a layer list row of a child a preset pick replaced is refused and redraws the list', async () => {
+  const page = await openEditor({ init: () => localStorage.setItem('lumivex-language', 'en') });
+  const warnings = [];
+  page.on('console', (message) => {
+    if (message.type() === 'warning') warnings.push(message.text());
+  });
+  // The row itself: a click there selects the layer.
+  const ROW_BUTTONS = ['👁', '▲', '▼', '📋', '×', 'row'];
+  for (const symbol of ROW_BUTTONS) {
+    const seen = await page.evaluate(
+      async ({ text, symbol }) => {
+        const { state, history, rebuild } = window.__lumivex;
+        const nextTask = () => new Promise((done) => setTimeout(done, 0));
+        state.config = JSON.parse(text);
+        state._selectedLayerId = 'arcanix-1';
+        state._selectedLayerRecord = null;
+        rebuild();
+        state.config.name = 'edited';
+        rebuild();
+        window.dispatchEvent(new KeyboardEvent('keydown', { key: 'z', ctrlKey: true, bubbles: true }));
+        await nextTask();
+        const names = () => [...document.querySelectorAll('#layer-panel-body .lp-layer-name')].map((n) => n.textContent);
+        const row = [...document.querySelectorAll('#layer-panel-body .lp-child-row')].find(
+          (r) => r.querySelector('.lp-layer-name').textContent === 'shape-1',
+        );
+        const select = [...document.querySelectorAll('#gui-container .controller')]
+          .find((c) => c.querySelector('.name')?.textContent === 'Circle Preset')
+          .querySelector('select');
+        select.selectedIndex = 1;
+        select.dispatchEvent(new Event('change'));
+        const outline = () => JSON.stringify(state.config.layers[0].children.map((c) => [c.id, c.visible]));
+        const afterPick = outline();
+        const steps = history.undoList.length;
+        const target = symbol === 'row' ? row : [...row.querySelectorAll('.lp-icon-btn')].find((b) => b.textContent === symbol);
+        target.click();
+        const listed = names();
+        const held = state.config.layers[0].children.map((c) => c.id);
+        await nextTask();
+        return {
+          selected: state._selectedLayerId,
+          unchanged: outline() === afterPick,
+          steps: history.undoList.length - steps,
+          redrawn: held.every((id) => listed.includes(id)) && !listed.includes('shape-1'),
+        };
+      },
+      { text: JSON.stringify(DOCUMENT), symbol },
+    );
+    assert.deepEqual(seen, { selected: 'arcanix-1', unchanged: true, steps: 0, redrawn: true }, symbol);
+  }
+  assert.equal(warnings.length, ROW_BUTTONS.length);
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
