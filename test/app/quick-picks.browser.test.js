@@ -202,6 +202,8 @@ test('until the panel is redrawn, a control whose record a pick replaced takes n
 
 // The picks that redraw the panel (the preset's and the ring type's replace records, the theme's and
 // the entrance type's replace none), each followed by a button: the first of that label in the panel.
+// After a preset pick, the first Delete This Layer and Add Speed Curve are those of a child it
+// replaced: the press was aimed at a layer that is gone, and does what the pick alone does.
 const PICKS_BEFORE_A_BUTTON = [
   ['arcanix-1', 'Circle Preset', 1],
   ['arcanix-1', 'Color Theme', 1],
@@ -209,6 +211,20 @@ const PICKS_BEFORE_A_BUTTON = [
   ['ring-1', 'Ring Type', 3],
 ];
 const BUTTONS = ['Add Layer', 'Delete This Layer', 'Add Speed Curve'];
+const AIMED_AT_A_REPLACED_CHILD = ['Circle Preset, then Delete This Layer', 'Circle Preset, then Add Speed Curve'];
+
+// The actions in one task against the first action alone, one after another.
+async function compareWithFirstAlone(page, text, selected, actions, name) {
+  const apart = await page.evaluate(runInPage, { text, selected, actions: actions.slice(0, 1), oneTask: false });
+  const together = await page.evaluate(runInPage, { text, selected, actions, oneTask: true });
+  const failures = [];
+  if (JSON.stringify(together.afterEach.at(-1)) !== JSON.stringify(apart.afterEach[0])) {
+    failures.push(`${name}: steps ${JSON.stringify(together.afterEach)}, the pick alone ${JSON.stringify(apart.afterEach)}`);
+  }
+  if (!isDeepStrictEqual(together.end, apart.end)) failures.push(`${name}: the document at the end`);
+  if (!isDeepStrictEqual(together.walk, apart.walk)) failures.push(`${name}: the undo and redo walk`);
+  return failures;
+}
 
 test('a button pressed in the task of a pick gives what it gives once the panel is redrawn', async () => {
   const page = await openEditor({ init: () => localStorage.setItem('lumivex-language', 'en') });
@@ -220,7 +236,9 @@ test('a button pressed in the task of a pick gives what it gives once the panel 
         { kind: 'pick', label, index },
         { kind: 'press', label: button },
       ];
-      failures.push(...(await compareApartAndTogether(page, text, selected, actions, `${label}, then ${button}`)));
+      const name = `${label}, then ${button}`;
+      const compare = AIMED_AT_A_REPLACED_CHILD.includes(name) ? compareWithFirstAlone : compareApartAndTogether;
+      failures.push(...(await compare(page, text, selected, actions, name)));
     }
   }
   assert.deepEqual(failures, []);
@@ -428,6 +446,120 @@ test('a press on a control held for the redraw brings the redraw forward', async
   });
   assert.deepEqual(seen, { held: true, landsOnHeld: false, redrawn: true, stillHeld: 0 });
   assert.equal(warnings.length, 1);
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
+
+// After a preset pick, the folders of the children it replaced still stand until the redraw. A
+// press on a button there was aimed at a layer that is gone: it must not go to whichever new child
+// the redraw puts in its place, a layer the user never saw.
+test('a press on a button of a child a preset pick replaced acts on no other layer', async () => {
+  const page = await openEditor({ init: () => localStorage.setItem('lumivex-language', 'en') });
+  const warnings = [];
+  page.on('console', (message) => {
+    if (message.type() === 'warning') warnings.push(message.text());
+  });
+  for (const [button, folder] of [
+    ['Delete This Layer', 'Rune: text-1'],
+    ['Delete This Layer', 'Ring: ring-1'],
+    ['Add Layer', 'Layers (children)'],
+    ['Add Speed Curve', 'Animation'],
+  ]) {
+    const seen = await page.evaluate(
+      async ({ text, button, folder }) => {
+        const { state, history, rebuild } = window.__lumivex;
+        const nextTask = () => new Promise((done) => setTimeout(done, 0));
+        state.config = JSON.parse(text);
+        state._selectedLayerId = 'arcanix-1';
+        state._selectedLayerRecord = null;
+        rebuild();
+        state.config.name = 'edited';
+        rebuild();
+        window.dispatchEvent(new KeyboardEvent('keydown', { key: 'z', ctrlKey: true, bubbles: true }));
+        await nextTask();
+        const controls = (name) =>
+          [...document.querySelectorAll('#gui-container .controller')].filter((c) => c.querySelector('.name')?.textContent === name);
+        const folderTitle = (c) => c.closest('.lil-gui')?.querySelector(':scope > .title')?.textContent;
+        // The button of the first replaced child's folder that holds one with that title.
+        const pressed = controls(button).find((c) => folderTitle(c) === folder && !c.closest('.lil-gui').innerText.includes('Arcanix:'));
+        const select = controls('Circle Preset')[0].querySelector('select');
+        select.selectedIndex = 1;
+        select.dispatchEvent(new Event('change'));
+        // The layers and their curves: the redraw's fill-ins are no edit.
+        const outline = (layers) =>
+          JSON.stringify(
+            (function walk(list) {
+              return (list ?? []).map((l) => [l.type, l.id, 'speedCurve' in (l.animation ?? {}), walk(l.children)]);
+            })(layers),
+          );
+        const afterPick = outline(state.config.layers);
+        const steps = history.undoList.length;
+        pressed.querySelector('button').click();
+        await nextTask();
+        return { unchanged: outline(state.config.layers) === afterPick, steps: history.undoList.length - steps };
+      },
+      { text: JSON.stringify(DOCUMENT), button, folder },
+    );
+    assert.deepEqual(seen, { unchanged: true, steps: 0 }, `${button} in ${folder}`);
+  }
+  assert.equal(warnings.length, 4);
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
+
+// The layer list waits for the same redraw: until then, the rows of the children a preset pick
+// replaced still stand. A press there was aimed at a layer that is gone: it is refused with a note,
+// and the list is redrawn at once to show the layers the circle now holds.
+test('a press on a layer list row of a child a preset pick replaced is refused and redraws the list', async () => {
+  const page = await openEditor({ init: () => localStorage.setItem('lumivex-language', 'en') });
+  const warnings = [];
+  page.on('console', (message) => {
+    if (message.type() === 'warning') warnings.push(message.text());
+  });
+  // The row itself: a click there selects the layer.
+  const ROW_BUTTONS = ['👁', '▲', '▼', '📋', '×', 'row'];
+  for (const symbol of ROW_BUTTONS) {
+    const seen = await page.evaluate(
+      async ({ text, symbol }) => {
+        const { state, history, rebuild } = window.__lumivex;
+        const nextTask = () => new Promise((done) => setTimeout(done, 0));
+        state.config = JSON.parse(text);
+        state._selectedLayerId = 'arcanix-1';
+        state._selectedLayerRecord = null;
+        rebuild();
+        state.config.name = 'edited';
+        rebuild();
+        window.dispatchEvent(new KeyboardEvent('keydown', { key: 'z', ctrlKey: true, bubbles: true }));
+        await nextTask();
+        const names = () => [...document.querySelectorAll('#layer-panel-body .lp-layer-name')].map((n) => n.textContent);
+        const row = [...document.querySelectorAll('#layer-panel-body .lp-child-row')].find(
+          (r) => r.querySelector('.lp-layer-name').textContent === 'shape-1',
+        );
+        const select = [...document.querySelectorAll('#gui-container .controller')]
+          .find((c) => c.querySelector('.name')?.textContent === 'Circle Preset')
+          .querySelector('select');
+        select.selectedIndex = 1;
+        select.dispatchEvent(new Event('change'));
+        const outline = () => JSON.stringify(state.config.layers[0].children.map((c) => [c.id, c.visible]));
+        const afterPick = outline();
+        const steps = history.undoList.length;
+        const target = symbol === 'row' ? row : [...row.querySelectorAll('.lp-icon-btn')].find((b) => b.textContent === symbol);
+        target.click();
+        const listed = names();
+        const held = state.config.layers[0].children.map((c) => c.id);
+        await nextTask();
+        return {
+          selected: state._selectedLayerId,
+          unchanged: outline() === afterPick,
+          steps: history.undoList.length - steps,
+          redrawn: held.every((id) => listed.includes(id)) && !listed.includes('shape-1'),
+        };
+      },
+      { text: JSON.stringify(DOCUMENT), symbol },
+    );
+    assert.deepEqual(seen, { selected: 'arcanix-1', unchanged: true, steps: 0, redrawn: true }, symbol);
+  }
+  assert.equal(warnings.length, ROW_BUTTONS.length);
   assert.deepEqual(page.errors, []);
   await page.context().close();
 });

@@ -1,6 +1,6 @@
 // The layer list: one entry per circle with its layers nested below, redrawn whole after
 // every change. It reaches the application only through its dependency record.
-import { findSelectedLayer } from '../model/index.js';
+import { findSelectedLayer, walkLayers } from '../model/index.js';
 import { setPhraseText } from './phrase-breaks.js';
 
 // {t, state, rebuild, updateLayersGUI, updateShownValues, selectLayerAndRefreshGUI,
@@ -108,26 +108,46 @@ function selectedRecord(state) {
   return findSelectedLayer(state.config?.layers, state._selectedLayerId, state._selectedLayerRecord);
 }
 
+function isInDocument(layer) {
+  for (const { record } of walkLayers(deps().state?.config?.layers)) {
+    if (record === layer) return true;
+  }
+  return false;
+}
+
+// Until the redraw a pick waits for, the rows of the layers it replaced (a preset's children)
+// still stand: a press there was aimed at a layer that is gone, and the list is redrawn instead.
+function onLayerInDocument(layer, action) {
+  return () => {
+    if (isInDocument(layer)) {
+      action();
+      return;
+    }
+    console.warn(`[LayerPanel] a press on the row of "${layer.id}", which is gone, is refused; the list is redrawn`);
+    deps().updateLayersGUI?.();
+  };
+}
+
 function rowButtons(layer, holdingArray) {
   const { t, moveLayerUp, moveLayerDown, duplicateLayerInArray } = deps();
   const hidden = layer.visible === false;
+  const button = (symbol, tooltip, extraClass, action) =>
+    createIconButton(symbol, tooltip, extraClass, onLayerInDocument(layer, action));
   return [
-    createIconButton(hidden ? '🚫' : '👁', t('visible'), hidden ? 'vis-off' : '', () =>
-      toggleVisibility(layer),
-    ),
-    createIconButton('▲', t('moveUp'), '', () => {
+    button(hidden ? '🚫' : '👁', t('visible'), hidden ? 'vis-off' : '', () => toggleVisibility(layer)),
+    button('▲', t('moveUp'), '', () => {
       moveLayerUp?.(holdingArray, layer);
       refreshAfterTreeEdit();
     }),
-    createIconButton('▼', t('moveDown'), '', () => {
+    button('▼', t('moveDown'), '', () => {
       moveLayerDown?.(holdingArray, layer);
       refreshAfterTreeEdit();
     }),
-    createIconButton('📋', t('duplicateLayer'), '', () => {
+    button('📋', t('duplicateLayer'), '', () => {
       duplicateLayerInArray?.(holdingArray, layer);
       refreshAfterTreeEdit();
     }),
-    createIconButton('×', t('deleteLayer'), 'del', () => deleteLayer(holdingArray, layer)),
+    button('×', t('deleteLayer'), 'del', () => deleteLayer(holdingArray, layer)),
   ];
 }
 
@@ -204,7 +224,7 @@ function renderSubtree(top, holdingArray, isCircle, level) {
 function finishRow(parts, layer, holdingArray) {
   const { entry, row } = parts;
   for (const button of rowButtons(layer, holdingArray)) row.appendChild(button);
-  row.addEventListener('click', () => deps().selectLayerAndRefreshGUI?.(layer.id, layer));
+  row.addEventListener('click', onLayerInDocument(layer, () => deps().selectLayerAndRefreshGUI?.(layer.id, layer)));
   entry.appendChild(row);
 }
 

@@ -180,18 +180,28 @@ function holdReplacedControls() {
   }
 }
 
-// The buttons of the parameter folder with this label, in the order they are drawn.
-function buttonsNamed(name) {
+// Where a button stands, as a user reads it: the titles of the folders around it (the layer's
+// "Type: id" among them) and its label.
+function placeOf(button) {
+  const titles = [button._name];
+  for (let folder = button.parent; folder && folder !== paramsFolder; folder = folder.parent) titles.push(folder._title);
+  return titles.join('\n');
+}
+
+// The buttons of the parameter folder in this place, in the order they are drawn.
+function buttonsAt(place) {
   return paramsFolder
     .controllersRecursive()
-    .filter((control) => isButton(control) && control._name === name)
+    .filter((control) => isButton(control) && placeOf(control) === place)
     .sort((a, b) => (a.domElement.compareDocumentPosition(b.domElement) & Node.DOCUMENT_POSITION_FOLLOWING ? -1 : 1));
 }
 
 // A press before the redraw. A button whose record is in the document acts on it at once. One
 // whose record a pick replaced has the redraw come now, and the press goes to the button drawn in
-// its place (the same label, the same count of its like before it), which edits the record that
-// replaced it. A press that fell through a control held for the redraw brings the redraw forward.
+// its place (the same label in folders of the same titles, the same count of its like before it),
+// which edits the record that replaced it. Where no such button is drawn (a preset's new children
+// are other layers), the press is refused: it was aimed at a layer that is gone. A press that fell
+// through a control held for the redraw brings the redraw forward.
 function pressBeforeRedraw(event) {
   if (!isRefreshWaiting(redrawLayersGUI)) return;
   const target = event.target;
@@ -207,12 +217,13 @@ function pressBeforeRedraw(event) {
   event.stopImmediatePropagation();
   event.preventDefault();
   const name = button._name;
-  const place = buttonsNamed(name).indexOf(button);
+  const place = placeOf(button);
+  const count = buttonsAt(place).indexOf(button);
   if (!bringRefreshForward(redrawLayersGUI)) {
     console.warn(`[Panel] "${name}" was pressed inside a list's change and is refused`);
     return;
   }
-  const counterpart = buttonsNamed(name)[place];
+  const counterpart = buttonsAt(place)[count];
   if (counterpart) counterpart.$button.click();
   else console.warn(`[Panel] "${name}" was pressed for a layer that is gone`);
 }
