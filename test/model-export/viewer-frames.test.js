@@ -155,3 +155,15 @@ test('samples a hair off the display frames still give keys whose times grow in 
     }
   });
 });
+
+test('a drawn-on circle whose end falls a hair after a keyed display frame still gives key times that grow', async (t) => {
+  quiet(t);
+  // The sliders step by 0.1 in binary: 7 × 0.1 is 0.7000000000000001, after frame 42 in a
+  // double and the same time in the file's 32-bit times. The band is keyed at every frame.
+  const band = layer('Ring', 'Band', { innerRadius: 0.6, outerRadius: 0.8 }, { animation: { rotateSpeed: 1, rotateStep: 45, pulseEnabled: true, pulseSpeed: 3, pulseMagnitude: 0.5 } });
+  for (const duration of [3 * 0.1, 7 * 0.1, 14 * 0.1]) {
+    const config = doc([circle([band], { id: 'c', containerAnimation: { type: 'drawOn', delay: 0, duration } })]);
+    const bytes = await writeGlbBy('multiAnimationDeep', config, timingFromSettings({}));
+    assert.deepEqual(await glbProblems(bytes), [], `draw-on of ${duration} s`);
+  }
+});
