@@ -31,3 +31,18 @@ test('a black emission is written at the plain strength, whatever strength it ha
     assert.equal(material.color.getHex(), 0x204080);
   }
 });
+
+test('an opacity above 1 is written as 1: a figure run backwards fades an expand-and-fade layer in above its own opacity', async (t) => {
+  t.mock.method(console, 'log', () => {});
+  t.mock.method(console, 'warn', () => {});
+  const { glbProblems, writeGlbBy } = await import('./glb-support.js');
+  const { circle, doc, layer } = await import('../assembler/fixtures.js');
+  const expanding = layer('Shape', 'Flower', { radius: 0.5 }, { animation: { expandFadeEnabled: true, expandScale: 1.7, expandDuration: 1.9, expandPhase: 0.667 } });
+  const bytes = await writeGlbBy('multiAnimationDeep', doc([circle([expanding], { speed: 4.1 })], { speed: -1 }));
+  assert.deepEqual(await glbProblems(bytes), []);
+  const glow = new MeshStandardMaterial({ opacity: 1.5, transparent: true });
+  const root = new Group();
+  root.add(new Mesh(undefined, glow));
+  fitColorsToGltfRange(root);
+  assert.equal(glow.opacity, 1);
+});

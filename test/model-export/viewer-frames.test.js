@@ -5,6 +5,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { clipPlayer, glbProblems, loadGlb, viewerAt60, writeGlbBy } from './glb-support.js';
 import { timingFromSettings } from '../../web/model-export/profiles.js';
+import { Vector3 } from 'three';
 import { circle, doc, layer } from '../assembler/fixtures.js';
 
 const DEGREE = Math.PI / 180;
@@ -154,4 +155,38 @@ test('samples a hair off the display frames still give keys whose times grow in 
       assert.ok(off < 3 * DEGREE, `${id} t=${time.toFixed(4)}: ${(off / DEGREE).toFixed(2)}° off`);
     }
   });
+});
+
+test('a drawn-on circle whose end falls a hair after a keyed display frame still gives key times that grow', async (t) => {
+  quiet(t);
+  // The sliders step by 0.1 in binary: 7 × 0.1 is 0.7000000000000001, after frame 42 in a
+  // double and the same time in the file's 32-bit times. The band is keyed at every frame.
+  const band = layer('Ring', 'Band', { innerRadius: 0.6, outerRadius: 0.8 }, { animation: { rotateSpeed: 1, rotateStep: 45, pulseEnabled: true, pulseSpeed: 3, pulseMagnitude: 0.5 } });
+  for (const duration of [3 * 0.1, 7 * 0.1, 14 * 0.1]) {
+    const config = doc([circle([band], { id: 'c', containerAnimation: { type: 'drawOn', delay: 0, duration } })]);
+    const bytes = await writeGlbBy('multiAnimationDeep', config, timingFromSettings({}));
+    assert.deepEqual(await glbProblems(bytes), [], `draw-on of ${duration} s`);
+  }
+});
+
+test('a fast orbit, of a layer or of a circle entering, runs along its circle in the file as in the viewer at every display frame', async (t) => {
+  quiet(t);
+  // Position keys are joined by straight lines: keys a quarter turn apart cut the circle's arc
+  // by 15 % of its radius.
+  const cases = [
+    ['a layer orbiting at 5 in a circle of speed 5, radius 5', () => doc([circle([hexagram('moving', { orbitSpeed: 5, orbitRadius: 5, orbitPhase: 0 })], { id: 'c', speed: 5 })]), 'moving', 5, ['Orbit_Action', 'FullAction']],
+    ['a layer orbiting at 5, radius 5', () => doc([circle([hexagram('moving', { orbitSpeed: 5, orbitRadius: 5, orbitPhase: 0 })], { id: 'c' })]), 'moving', 5, ['FullAction']],
+    ['a circle entering on an orbit at 5, radius 10', () => doc([circle([hexagram('still', {})], { id: 'moving', containerAnimation: { type: 'orbit', orbitSpeed: 5, orbitRadius: 10 } })]), 'moving', 10, ['Orbit_Action', 'FullAction']],
+  ];
+  const positionOf = (node) => node.getWorldPosition(new Vector3());
+  for (const [what, config, id, radius, clips] of cases) {
+    for (const clip of clips) {
+      for (const [timed, settings] of [TIMINGS[0], TIMINGS[2]]) {
+        await atEveryFrame(config, timingFromSettings(settings), clip, (time, file, live) => {
+          const off = positionOf(layerNode(file, id)).distanceTo(positionOf(layerNode(live, id)));
+          assert.ok(off < 0.02 * radius, `${what}, ${clip}, ${timed}, t=${time.toFixed(3)}: ${off.toFixed(3)} off`);
+        });
+      }
+    }
+  }
 });

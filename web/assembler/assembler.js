@@ -105,8 +105,9 @@ export class ArcanixAssembler {
       for (const animate of this.animations) {
         if (!Array.isArray(animate.moves) || animate.moves.length === 0) continue;
         const turning = animate.turning?.();
-        const own = animate.motion?.() ?? { turn: turning?.rate ?? 0, bend: 0, wave: 0, size: 0, jumps: false, varies: turning?.varies === true };
-        list.push({ objects: animate.moves, turn: own.turn * scale, bend: own.bend * scale * scale, wave: own.wave * scale, size: own.size, jumps: own.jumps, varies: own.varies });
+        const own = animate.motion?.() ?? { turn: turning?.rate ?? 0, bend: 0, wave: 0, size: 0, orbit: 0, jumps: false, varies: turning?.varies === true };
+        const orbit = (own.orbit ?? 0) * scale;
+        list.push({ objects: animate.moves, turn: own.turn * scale, bend: own.bend * scale * scale, wave: own.wave * scale, size: own.size, orbit, jumps: own.jumps, varies: own.varies });
       }
       return list;
     };

@@ -235,6 +235,7 @@ export function makeOrbit(object, anim) {
     object.position.y = centreY + Math.sin(state.orbitAngle) * state.orbitRadius;
   };
   animate.turning = () => ({ rate: Math.abs(state.orbitSpeed), varies: false });
+  animate.motion = () => ({ turn: Math.abs(state.orbitSpeed), bend: 0, wave: 0, size: 0, orbit: Math.abs(state.orbitSpeed), jumps: false, varies: false });
   return animate;
 }
 

@@ -97,8 +97,8 @@ export function makeMotionAnimation(object, animation, S) {
     return { rate, varies: varies && rate > 0 };
   };
   // How fast what it writes changes, a unit of T: the turn's rate, how fast that rate changes
-  // (a speed curve), the pulse's angular rate and size (a share of the base scale), and whether
-  // it jumps (a rotation shown in steps).
+  // (a speed curve), the pulse's angular rate and size (a share of the base scale), the orbit's
+  // angular rate (its position runs along a circle), and whether it jumps (a rotation shown in steps).
   animate.motion = () => {
     const { rate, varies } = animate.turning();
     const stepped = rotates && isNumber(animation.rotateStep) && animation.rotateStep > 0 && rate > 0;
@@ -107,7 +107,8 @@ export function makeMotionAnimation(object, animation, S) {
     const bend = varies ? S * S * speed * Math.abs(numberOr(curve.amplitude, 0)) * 2 * Math.PI * Math.abs(numberOr(curve.frequency, 1)) : 0;
     const wave = pulses ? Math.abs(S * numberOr(animation.pulseSpeed, 0)) : 0;
     const size = pulses ? Math.abs(numberOr(animation.pulseMagnitude, 0)) : 0;
-    return { turn: rate, bend, wave, size, jumps: stepped, varies };
+    const orbit = orbits ? Math.abs(S) * speedScaleRange(animation).peak * Math.abs(numberOr(animation.orbitSpeed, 0)) : 0;
+    return { turn: rate, bend, wave, size, orbit, jumps: stepped, varies };
   };
   return animate;
 }

@@ -288,6 +288,9 @@ const HIDDEN = 0.001;
 // The jump of a merged track: a key this long before the start still shows the object hidden.
 export const JUMP = 1e-3;
 
+// Keys this close to a start count as at it: the file's 32-bit times could not tell them apart.
+const AT_START = 1e-4;
+
 // An object that already has a scale track keeps that one track: its values are held hidden up
 // to the start, and the jump to shown falls within JUMP seconds of it.
 function mergeStepIntoTrack(track, startT) {
@@ -303,12 +306,12 @@ function mergeStepIntoTrack(track, startT) {
   const before = startT - JUMP;
   let jumped = !Number.isFinite(startT);
   track.times.forEach((time, i) => {
-    if (!jumped && time >= startT) {
-      if (before > (times.at(-1) ?? -Infinity)) key(before, valueAt(before), HIDDEN);
-      if (time > startT) key(startT, valueAt(startT), 1);
+    if (!jumped && time >= startT - AT_START) {
+      if (before > (times.at(-1) ?? -Infinity) + AT_START) key(before, valueAt(before), HIDDEN);
+      if (time > startT + AT_START) key(startT, valueAt(startT), 1);
       jumped = true;
     }
-    key(time, Array.from(track.values.subarray(i * stride, (i + 1) * stride)), time < startT ? HIDDEN : 1);
+    key(time, Array.from(track.values.subarray(i * stride, (i + 1) * stride)), time < startT - AT_START ? HIDDEN : 1);
   });
   return new VectorKeyframeTrack(track.name, times, values, track.getInterpolation());
 }

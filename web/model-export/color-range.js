@@ -23,6 +23,8 @@ export function fitColorsToGltfRange(root) {
       }
       const color = material.color;
       if (color?.isColor) color.setRGB(Math.min(1, color.r), Math.min(1, color.g), Math.min(1, color.b));
+      // The opacity is the base colour's alpha.
+      if (material.opacity > 1) material.opacity = 1;
     }
   });
 }

@@ -5,6 +5,8 @@
 //   line, so neighbouring keys stay less than a quarter turn apart;
 // - a speed curve bends the turn and a pulse is a sine: keys come close enough that the straight
 //   line between them strays from the curve by at most a degree, or 1 % of the scale;
+// - an orbit's position keys are joined by chords: keys close enough that a chord strays from the
+//   circle by at most 1 % of its radius;
 // - expand-and-fade and rising orbs jump back at each cycle's end: every display frame a key.
 // Extra keys lie on the viewer's frames, at most one a frame: the viewer shows nothing between.
 // A speed curve's turn is a sum over the calls of onAnimate, which the viewer makes once a frame:
@@ -24,7 +26,7 @@ const SAME_TIME = 1e-6;
 // tell the two apart, and glTF needs them strictly increasing.
 const TOO_CLOSE = 1e-4;
 
-const STILL = Object.freeze({ turn: 0, bend: 0, wave: 0, size: 0, jumps: false, varies: false });
+const STILL = Object.freeze({ turn: 0, bend: 0, wave: 0, size: 0, orbit: 0, jumps: false, varies: false });
 
 // The motion of a node moved by several animations: the fastest of each.
 export function combinedMotion(a, b) {
@@ -34,6 +36,7 @@ export function combinedMotion(a, b) {
     bend: Math.max(a.bend, b.bend),
     wave: Math.max(a.wave, b.wave),
     size: Math.max(a.size, b.size),
+    orbit: Math.max(a.orbit ?? 0, b.orbit ?? 0),
     jumps: a.jumps || b.jumps,
     varies: a.varies || b.varies,
   };
@@ -50,10 +53,13 @@ export function widestGap(motion = STILL) {
   const bend = finiteOr0(motion.bend);
   const wave = finiteOr0(motion.wave);
   const size = finiteOr0(motion.size);
+  const orbit = finiteOr0(motion.orbit);
   if (turn > 0) widest = Math.min(widest, QUARTER_TURN / turn);
   // A straight line between two keys h apart strays from a curve by up to h² / 8 of its bend.
   if (bend > 0) widest = Math.min(widest, Math.sqrt((8 * ANGLE_TOLERANCE) / bend));
   if (wave > 0 && size > 0) widest = Math.min(widest, QUARTER_TURN / wave, Math.sqrt((8 * SCALE_TOLERANCE) / size) / wave);
+  // A chord of an arc h long strays from it by up to h² / 8 of the radius, at a radian the unit.
+  if (orbit > 0) widest = Math.min(widest, Math.sqrt(8 * SCALE_TOLERANCE) / orbit);
   return widest;
 }
 
