@@ -243,3 +243,21 @@ test('a load that comes back to the shown document keeps the oldest step it push
   s.load({ n: 0 });
   assert.deepEqual(s.history.undoList, kept);
 });
+
+// Each form is a whole text of the document, so on a heavy document they must not pile up
+// beside every snapshot: only the snapshots a load or a restore compares with keep theirs.
+test('forms are kept for the newest two snapshots only, however long the walk', () => {
+  const s = loadingSession();
+  for (let n = 1; n < HISTORY_LIMIT; n += 1) s.edit(n);
+  for (let i = 0; i < HISTORY_LIMIT - 1; i += 1) s.undoShown();
+  for (let i = 0; i < 20; i += 1) s.redoShown();
+  const kept = [...s.history.undoForms, ...s.history.redoForms].filter((forms) => forms?.length > 0);
+  assert.ok(kept.length <= 2, `${kept.length} snapshots keep forms`);
+  // What the kept forms are for still holds: the shown document, loaded again, is no step.
+  s.load({ n: 20, filled: true });
+  s.load({ n: 20 });
+  assert.deepEqual([s.history.undoList.length, s.history.redoList.length], [21, 29]);
+  s.undoShown();
+  s.load({ n: 19 });
+  assert.deepEqual([s.history.undoList.length, s.history.redoList.length], [20, 30]);
+});

@@ -21,6 +21,17 @@ export function createHistory() {
   return { undoList: [], redoList: [], restoring: false, undoForms: [], redoForms: [], lastPush: null };
 }
 
+// Only the newest snapshot and the one before it (which a load's fill-ins are compared with) keep
+// their forms: each is a whole text of the document, and a restore makes the forms of its own
+// snapshot again, so older ones would only multiply the history's memory on a heavy document.
+const SNAPSHOTS_WITH_FORMS = 2;
+
+function dropOlderForms(history) {
+  const { undoForms, redoForms } = history;
+  for (let i = 0; i < undoForms.length - SNAPSHOTS_WITH_FORMS; i += 1) undoForms[i] = null;
+  redoForms.fill(null);
+}
+
 // Lists changed from outside (a test that empties them) lose their forms, rather than pairing
 // them with other snapshots.
 function alignForms(history) {
@@ -79,6 +90,7 @@ export function pushHistory(history, config) {
   history.redoList.length = 0;
   history.redoForms.length = 0;
   history.lastPush = lastPush;
+  dropOlderForms(history);
 }
 
 // The newest push was no step after all: its document, filled in, is the one shown before it.
@@ -139,6 +151,7 @@ export function undo(history, restore) {
   if (history.undoList.length < 2) return;
   history.redoList.push(history.undoList.pop());
   history.redoForms.push(history.undoForms.pop());
+  dropOlderForms(history);
   applyNewestSnapshot(history, restore);
 }
 
@@ -148,5 +161,6 @@ export function redo(history, restore) {
   if (history.redoList.length === 0) return;
   history.undoList.push(history.redoList.pop());
   history.undoForms.push(history.redoForms.pop());
+  dropOlderForms(history);
   applyNewestSnapshot(history, restore);
 }
