@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <string>
+#include <system_error>
 
 namespace lumivex {
 namespace {
@@ -30,6 +32,29 @@ std::optional<std::string> not_a_folder_on_the_way(const std::filesystem::path& 
       return at.string() + " is a link that leads to no folder (" + std::strerror(err) + ")";
     }
     if (at == at.parent_path()) break;
+  }
+  return std::nullopt;
+}
+
+std::string mode_text(mode_t mode) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%03o", static_cast<unsigned>(mode & 0777));
+  return text;
+}
+
+// Why others could move a folder kept in `parent` away and put another in its place: they own
+// `parent`, or may write in it without the sticky bit that keeps each name to its owner. The
+// user's own group writing there is the user's own doing.
+std::optional<std::string> others_may_replace_in(const std::filesystem::path& parent) {
+  struct stat info {};
+  if (::stat(parent.c_str(), &info) != 0) return std::nullopt;
+  if (info.st_uid != ::geteuid() && info.st_uid != 0) {
+    return "which belongs to another user (uid " + std::to_string(info.st_uid) + ")";
+  }
+  const bool others_write = (info.st_mode & S_IWOTH) != 0 ||
+                            ((info.st_mode & S_IWGRP) != 0 && info.st_gid != ::getegid());
+  if (others_write && (info.st_mode & S_ISVTX) == 0) {
+    return "which other users may write (mode " + mode_text(info.st_mode) + ")";
   }
   return std::nullopt;
 }
@@ -62,9 +87,26 @@ std::optional<std::string> not_the_users_own(const std::string& path) {
     return path + " belongs to another user (uid " + std::to_string(info.st_uid) + ")";
   }
   if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-    char mode[8];
-    std::snprintf(mode, sizeof mode, "%03o", static_cast<unsigned>(info.st_mode & 0777));
-    return path + " may be written by other users (mode " + mode + ")";
+    return path + " may be written by other users (mode " + mode_text(info.st_mode) + ")";
+  }
+  struct stat name {};
+  if (::lstat(path.c_str(), &name) == 0 && S_ISLNK(name.st_mode) && name.st_uid != ::geteuid() &&
+      name.st_uid != 0) {
+    return path + " is a link of another user (uid " + std::to_string(name.st_uid) + ")";
+  }
+  // Where the name is kept, and where the folder it leads to is kept, when it is a link.
+  std::error_code name_failed;
+  std::error_code folder_failed;
+  const std::filesystem::path places[] = {
+      std::filesystem::canonical(std::filesystem::path(path).parent_path(), name_failed),
+      std::filesystem::canonical(path, folder_failed).parent_path(),
+  };
+  // Gone since it was looked at: the start's own use of it will say so.
+  if (name_failed || folder_failed) return std::nullopt;
+  for (const std::filesystem::path& parent : places) {
+    if (std::optional<std::string> why = others_may_replace_in(parent)) {
+      return path + " is kept in " + parent.string() + ", " + *why;
+    }
   }
   return std::nullopt;
 }

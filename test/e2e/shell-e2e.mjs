@@ -1308,18 +1308,40 @@ cases['a-user-folder-that-is-not-the-users-own-ends-the-start-with-101-and-says-
       why: `belongs to another user (uid ${attacker})` },
     { what: 'the user\'s own data folder, mode 0777', root: 'data', kind: 'data', owner: otherUser, mode: 0o777,
       why: 'may be written by other users (mode 777)' },
+    // Whoever may write where the folder is kept, or owns the link to it, may put another in its place.
+    { what: 'a data root that is a link to a folder of another user', kind: 'data',
+      make: (userHome, i) => {
+        const theirs = join(home, `theirs-${i}`);
+        mkdirSync(theirs);
+        chownSync(theirs, attacker, attacker);
+        chmodSync(theirs, 0o777);
+        symlinkSync(theirs, join(userHome, 'data'));
+        return { folder: join(userHome, 'data', 'lumivex-nivo'), why: `is kept in ${theirs}, which belongs to another user (uid ${attacker})` };
+      } },
+    { what: 'a data folder that is a link another user made in a shared root', kind: 'data',
+      make: (userHome) => {
+        const root = join(userHome, 'data');
+        mkdirSync(root);
+        chmodSync(root, 0o1777);
+        asUser(otherUser, 'mkdir', '-m', '0700', join(userHome, 'mine'));
+        asUser(attacker, 'ln', '-s', join(userHome, 'mine'), join(root, 'lumivex-nivo'));
+        return { folder: join(root, 'lumivex-nivo'), why: `is a link of another user (uid ${attacker})` };
+      } },
   ];
   for (const [i, row] of table.entries()) {
     const userHome = userHomeOf(`foreign-${i}`);
-    // A shared root anyone may write in, where another user made the folder first.
-    const root = join(userHome, row.root);
-    mkdirSync(root, { mode: 0o777 });
-    chmodSync(root, 0o1777);
-    const folder = join(root, 'lumivex-nivo');
-    asUser(row.owner, 'mkdir', '-m', row.mode.toString(8), folder);
-    assert.ok(existsSync(folder), row.what);
+    const made = row.make?.(userHome, i) ?? (() => {
+      // A shared root anyone may write in, where another user made the folder first.
+      const root = join(userHome, row.root);
+      mkdirSync(root, { mode: 0o777 });
+      chmodSync(root, 0o1777);
+      asUser(row.owner, 'mkdir', '-m', row.mode.toString(8), join(root, 'lumivex-nivo'));
+      return { folder: join(root, 'lumivex-nivo'), why: row.why };
+    })();
+    const { folder } = made;
+    assert.ok(row.make || existsSync(folder), row.what);
     const run = runAsUser(userHome, { dialogs: ['accept'], script: 'return "a page ran";' });
-    const text = `ルミヴェクス NIVO does not open, since the folder for this user's ${row.kind} at ${folder} is not this user's own: ${folder} ${row.why}. Others could change or take away what is kept there.`;
+    const text = `ルミヴェクス NIVO does not open, since the folder for this user's ${row.kind} at ${folder} is not this user's own: ${folder} ${made.why}. Others could change or take away what is kept there.`;
     assert.equal(run.status, 101, `${row.what}: exit status ${run.status}: ${run.stderr}`);
     const said = run.stderr.split('\n').filter((line) => line.startsWith('error while running the application: '));
     assert.deepEqual(said, [`error while running the application: ${text}`], row.what);
