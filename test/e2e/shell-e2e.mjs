@@ -1218,11 +1218,14 @@ cases['a-user-folder-root-that-cannot-be-written-starts-with-nothing-kept'] = ()
       warning: 'nothing the page stores is kept: the folder for this user\'s data cannot be made at {folder}: Permission denied' },
     { what: 'a cache root of mode 0555', root: 'XDG_CACHE_HOME', kind: 'cache', notice: false,
       warning: 'nothing is cached: the folder for this user\'s cache cannot be made at {folder}: Permission denied' },
+    // The sandbox enters a folder of the user's own whatever its mode, and binds nothing there.
+    { what: 'a data root of mode 0666, which the user cannot enter', root: 'XDG_DATA_HOME', mode: '0666', kind: 'data', notice: true,
+      warning: 'nothing the page stores is kept: the folder for this user\'s data cannot be made at {folder}: Permission denied' },
   ];
   for (const [i, row] of table.entries()) {
     const userHome = userHomeOf(`read-only-${i}`);
     const root = join(userHome, 'read-only');
-    asUser(otherUser, 'mkdir', '-m', '0555', root);
+    asUser(otherUser, 'mkdir', '-m', row.mode ?? '0555', root);
     const run = runAsUser(userHome, {
       env: { [row.root]: root },
       dialogs: ['accept'],
