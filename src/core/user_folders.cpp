@@ -1,6 +1,8 @@
 #include "core/user_folders.h"
 
 #include <glib.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +13,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace lumivex {
 namespace {
@@ -42,9 +45,32 @@ std::string mode_text(mode_t mode) {
   return text;
 }
 
+// Whether `group` is the user's own private group: named as the user, with no other member named.
+// A primary group all users share (as "users" is on some systems) is not.
+bool users_private_group(gid_t group) {
+  std::vector<char> buffer(16384);
+  passwd user{};
+  passwd* found_user = nullptr;
+  if (::getpwuid_r(::geteuid(), &user, buffer.data(), buffer.size() / 2, &found_user) != 0 ||
+      found_user == nullptr) {
+    return false;
+  }
+  ::group entry{};
+  ::group* found_group = nullptr;
+  if (::getgrgid_r(group, &entry, buffer.data() + buffer.size() / 2, buffer.size() / 2,
+                   &found_group) != 0 ||
+      found_group == nullptr || std::strcmp(entry.gr_name, user.pw_name) != 0) {
+    return false;
+  }
+  for (char** member = entry.gr_mem; *member != nullptr; ++member) {
+    if (std::strcmp(*member, user.pw_name) != 0) return false;
+  }
+  return true;
+}
+
 // Why others could move a folder kept in `parent` away and put another in its place: they own
 // `parent`, or may write in it without the sticky bit that keeps each name to its owner. The
-// user's own group writing there is the user's own doing.
+// user's private group writing there is the user's own doing (a umask of 002 gives it that).
 std::optional<std::string> others_may_replace_in(const std::filesystem::path& parent) {
   struct stat info {};
   if (::stat(parent.c_str(), &info) != 0) return std::nullopt;
@@ -52,7 +78,7 @@ std::optional<std::string> others_may_replace_in(const std::filesystem::path& pa
     return "which belongs to another user (uid " + std::to_string(info.st_uid) + ")";
   }
   const bool others_write = (info.st_mode & S_IWOTH) != 0 ||
-                            ((info.st_mode & S_IWGRP) != 0 && info.st_gid != ::getegid());
+                            ((info.st_mode & S_IWGRP) != 0 && !users_private_group(info.st_gid));
   if (others_write && (info.st_mode & S_ISVTX) == 0) {
     return "which other users may write (mode " + mode_text(info.st_mode) + ")";
   }

@@ -159,7 +159,7 @@ TEST(UserFolders, OneKeptWhereOthersCouldReplaceItIsNotTheUsersOwn) {
       {"in a folder anyone may write, not sticky", 0, 0, 0777, false, 0,
        "{folder} is kept in {parent}, which other users may write (mode 777)"},
       {"in a folder anyone may write, sticky", 0, 0, 01777, false, 0, std::nullopt},
-      {"in a folder its own group may write", 0, 0, 0770, false, 0, std::nullopt},
+      {"in a folder the user's private group may write", 0, 0, 0770, false, 0, std::nullopt},
       {"in a setgid folder another group may write", 0, kOtherUser, 02770, false, 0,
        "{folder} is kept in {parent}, which other users may write (mode 770)"},
       {"a link of another user in a sticky folder", 0, 0, 01777, true, kOtherUser,
