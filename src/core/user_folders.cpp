@@ -19,20 +19,23 @@ namespace lumivex {
 namespace {
 
 // The nearest name on the way to `path`, itself included, that is there but is not a folder, and
-// why it is none.
-std::optional<std::string> not_a_folder_on_the_way(const std::filesystem::path& path) {
+// why it is none. `never` where it never can be: a link to a folder that does not exist may
+// lead to one later (a disk plugged in again), and the sandbox binds nothing through it now.
+std::optional<FolderNotMade> in_the_way(const std::filesystem::path& path) {
   for (std::filesystem::path at = path; !at.empty(); at = at.parent_path()) {
     struct stat info {};
     if (::stat(at.c_str(), &info) == 0) {
       if (S_ISDIR(info.st_mode)) return std::nullopt;
-      return at.string() + " is not a folder (" + std::strerror(ENOTDIR) + ")";
+      return FolderNotMade{at.string() + " is not a folder (" + std::strerror(ENOTDIR) + ")", true};
     }
     const int err = errno;
     // mkdir cannot make a folder where a link stands, whatever it leads to.
     struct stat link {};
     if (::lstat(at.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-      if (err == ENOENT) return at.string() + " is a link to a folder that does not exist";
-      return at.string() + " is a link that leads to no folder (" + std::strerror(err) + ")";
+      if (err == ENOENT)
+        return FolderNotMade{at.string() + " is a link to a folder that does not exist", false};
+      return FolderNotMade{
+          at.string() + " is a link that leads to no folder (" + std::strerror(err) + ")", true};
     }
     if (at == at.parent_path()) break;
   }
@@ -90,23 +93,27 @@ std::optional<std::string> others_may_replace_in(const std::filesystem::path& pa
 std::optional<FolderNotMade> make_user_folder(const std::string& path) {
   // Else the folders that fit would be made on the way to one that never can be.
   if (path.size() >= PATH_MAX) return FolderNotMade{std::strerror(ENAMETOOLONG), true};
-  if (std::optional<std::string> in_the_way = not_a_folder_in_the_way(path)) {
-    return FolderNotMade{*in_the_way, true};
-  }
+  if (std::optional<FolderNotMade> blocked = in_the_way(path)) return blocked;
   if (g_mkdir_with_parents(path.c_str(), S_IRWXU) == 0) return std::nullopt;
   const int err = errno;
   // Something put in the way since it was looked for.
-  if (std::optional<std::string> in_the_way = not_a_folder_in_the_way(path)) {
-    return FolderNotMade{*in_the_way, true};
-  }
+  if (std::optional<FolderNotMade> blocked = in_the_way(path)) return blocked;
   return FolderNotMade{std::strerror(err), err == ENAMETOOLONG || err == ENOTDIR || err == ELOOP};
 }
 
 std::optional<std::string> not_a_folder_in_the_way(const std::string& path) {
-  return not_a_folder_on_the_way(path);
+  std::optional<FolderNotMade> blocked = in_the_way(path);
+  if (!blocked || !blocked->never) return std::nullopt;
+  return blocked->why;
 }
 
 std::optional<std::string> not_the_users_own(const std::string& path) {
+  // Another user's link may be led elsewhere at any time, to a folder there now or not yet.
+  struct stat name {};
+  if (::lstat(path.c_str(), &name) != 0) return std::nullopt;
+  if (S_ISLNK(name.st_mode) && name.st_uid != ::geteuid() && name.st_uid != 0) {
+    return path + " is a link of another user (uid " + std::to_string(name.st_uid) + ")";
+  }
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) return std::nullopt;
   if (info.st_uid != ::geteuid()) {
@@ -114,11 +121,6 @@ std::optional<std::string> not_the_users_own(const std::string& path) {
   }
   if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
     return path + " may be written by other users (mode " + mode_text(info.st_mode) + ")";
-  }
-  struct stat name {};
-  if (::lstat(path.c_str(), &name) == 0 && S_ISLNK(name.st_mode) && name.st_uid != ::geteuid() &&
-      name.st_uid != 0) {
-    return path + " is a link of another user (uid " + std::to_string(name.st_uid) + ")";
   }
   // Where the name is kept, and where the folder it leads to is kept, when it is a link.
   std::error_code name_failed;

@@ -1138,17 +1138,6 @@ cases['a-user-folder-that-cannot-be-made-ends-the-start-with-101-and-says-why'] 
       why: `${join(home, 'data-with-keys', 'lumivex-nivo', 'mediakeys')} is not a folder (Not a directory)`,
     },
     {
-      what: 'a link named lumivex-nivo to a folder that does not exist',
-      make: () => {
-        mkdirSync(join(home, 'data-with-link'));
-        symlinkSync(join(home, 'nowhere'), join(home, 'data-with-link', 'lumivex-nivo'));
-      },
-      env: { XDG_DATA_HOME: join(home, 'data-with-link') },
-      kind: 'data',
-      folder: join(home, 'data-with-link', 'lumivex-nivo'),
-      why: `${join(home, 'data-with-link', 'lumivex-nivo')} is a link to a folder that does not exist`,
-    },
-    {
       what: 'XDG_CACHE_HOME naming a file',
       make: () => writeFileSync(join(home, 'cache-file'), 'a file'),
       env: { XDG_CACHE_HOME: join(home, 'cache-file') },
@@ -1218,6 +1207,13 @@ cases['a-user-folder-root-that-cannot-be-written-starts-with-nothing-kept'] = ()
       warning: 'nothing the page stores is kept: the folder for this user\'s data cannot be made at {folder}: Permission denied' },
     { what: 'a cache root of mode 0555', root: 'XDG_CACHE_HOME', kind: 'cache', notice: false,
       warning: 'nothing is cached: the folder for this user\'s cache cannot be made at {folder}: Permission denied' },
+    // A link to a folder that is not there (a disk not plugged in) binds nothing in the sandbox.
+    { what: 'a data folder that is a link to a folder that does not exist', root: 'XDG_DATA_HOME', kind: 'data', notice: true,
+      make: (root) => asUser(otherUser, 'ln', '-s', join(root, 'nowhere'), join(root, 'lumivex-nivo')),
+      warning: 'nothing the page stores is kept: the folder for this user\'s data cannot be made at {folder}: {folder} is a link to a folder that does not exist' },
+    { what: 'a cache root that is a link to a folder that does not exist', root: 'XDG_CACHE_HOME', kind: 'cache', notice: false,
+      link: true,
+      warning: 'nothing is cached: the folder for this user\'s cache cannot be made at {folder}: {root} is a link to a folder that does not exist' },
     // The sandbox enters a folder of the user's own whatever its mode, and binds nothing there.
     { what: 'a data root of mode 0666, which the user cannot enter', root: 'XDG_DATA_HOME', mode: '0666', kind: 'data', notice: true,
       warning: 'nothing the page stores is kept: the folder for this user\'s data cannot be made at {folder}: Permission denied' },
@@ -1225,7 +1221,9 @@ cases['a-user-folder-root-that-cannot-be-written-starts-with-nothing-kept'] = ()
   for (const [i, row] of table.entries()) {
     const userHome = userHomeOf(`read-only-${i}`);
     const root = join(userHome, 'read-only');
-    asUser(otherUser, 'mkdir', '-m', row.mode ?? '0555', root);
+    if (row.link) asUser(otherUser, 'ln', '-s', join(userHome, 'nowhere'), root);
+    else asUser(otherUser, 'mkdir', '-m', row.mode ?? (row.make ? '0755' : '0555'), root);
+    row.make?.(root);
     const run = runAsUser(userHome, {
       env: { [row.root]: root },
       dialogs: ['accept'],
@@ -1238,7 +1236,8 @@ cases['a-user-folder-root-that-cannot-be-written-starts-with-nothing-kept'] = ()
     assert.deepEqual(run.dialogs, [], row.what);
     assert.ok(run.window, `${row.what}: no window was shown`);
     assert.deepEqual(run.result, { started: true, notice: row.notice }, row.what);
-    assert.ok(run.stderr.includes(row.warning.replace('{folder}', join(root, 'lumivex-nivo'))), `${row.what}: ${run.stderr}`);
+    const warning = row.warning.replaceAll('{folder}', join(root, 'lumivex-nivo')).replaceAll('{root}', root);
+    assert.ok(run.stderr.includes(warning), `${row.what}: ${run.stderr}`);
   }
 };
 
@@ -1330,6 +1329,14 @@ cases['a-user-folder-that-is-not-the-users-own-ends-the-start-with-101-and-says-
         asUser(attacker, 'ln', '-s', join(userHome, 'mine'), join(root, 'lumivex-nivo'));
         return { folder: join(root, 'lumivex-nivo'), why: `is a link of another user (uid ${attacker})` };
       } },
+    { what: 'a data folder that is a link another user made to a folder that does not exist yet', kind: 'data',
+      make: (userHome) => {
+        const root = join(userHome, 'data');
+        mkdirSync(root);
+        chmodSync(root, 0o1777);
+        asUser(attacker, 'ln', '-s', join(userHome, 'later'), join(root, 'lumivex-nivo'));
+        return { folder: join(root, 'lumivex-nivo'), why: `is a link of another user (uid ${attacker})`, dangling: true };
+      } },
   ];
   for (const [i, row] of table.entries()) {
     const userHome = userHomeOf(`foreign-${i}`);
@@ -1350,7 +1357,7 @@ cases['a-user-folder-that-is-not-the-users-own-ends-the-start-with-101-and-says-
     assert.deepEqual(said, [`error while running the application: ${text}`], row.what);
     assert.deepEqual(run.dialogs, [{ dialog: 'message', title: 'ルミヴェクス NIVO', message: text }], row.what);
     assert.equal(run.window, undefined, `${row.what}: a window was shown`);
-    assert.deepEqual(readdirSync(folder), [], `${row.what}: something was written into the folder`);
+    if (!made.dangling) assert.deepEqual(readdirSync(folder), [], `${row.what}: something was written into the folder`);
   }
 };
 

@@ -58,12 +58,12 @@ TEST(UserFolders, AreMadeOrSayWhyAndWhetherNoneCanEverBeThere) {
        [](const TempDir& dir) {
          std::filesystem::create_directory_symlink(dir / "nowhere", dir / "link");
        },
-       "link", false, "never: {dir}/link is a link to a folder that does not exist"},
+       "link", false, "unmade: {dir}/link is a link to a folder that does not exist"},
       {"a link on the way to a folder that does not exist",
        [](const TempDir& dir) {
          std::filesystem::create_directory_symlink(dir / "nowhere", dir / "root");
        },
-       "root/lumivex-nivo", false, "never: {dir}/root is a link to a folder that does not exist"},
+       "root/lumivex-nivo", false, "unmade: {dir}/root is a link to a folder that does not exist"},
       {"a name past the file system's limit", [](const TempDir&) {}, nullptr, false,
        "never: File name too long"},
       {"a read-only root",
@@ -127,6 +127,11 @@ TEST(UserFolders, OneOfAnotherUserOrWritableByOthersIsNotTheUsersOwn) {
   }
   TempDir dir;
   EXPECT_EQ(not_the_users_own(dir / "missing"), std::nullopt) << "a folder that is not there";
+  const std::string dangling = dir / "dangling";
+  std::filesystem::create_directory_symlink(dir / "nowhere", dangling);
+  ASSERT_EQ(::lchown(dangling.c_str(), kOtherUser, kOtherUser), 0);
+  EXPECT_EQ(not_the_users_own(dangling), dangling + " is a link of another user (uid 52347)")
+      << "another user's link to a folder that does not exist";
 }
 
 // Where a folder is kept: whoever may write the folder it is in, or owns a link to it, may move
