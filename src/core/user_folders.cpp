@@ -116,7 +116,8 @@ std::optional<std::string> not_the_users_own(const std::string& path) {
   }
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) return std::nullopt;
-  if (info.st_uid != ::geteuid()) {
+  // Root's, as a kiosk's read-only folder is: root may change any folder anyway.
+  if (info.st_uid != ::geteuid() && info.st_uid != 0) {
     return path + " belongs to another user (uid " + std::to_string(info.st_uid) + ")";
   }
   if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {

@@ -30,7 +30,8 @@ std::string user_data_folder(const std::string& application);
 // The per-user folder of its caches, under the user cache folder.
 std::string user_cache_folder(const std::string& application);
 
-// Why a folder that is there is not this user's own to keep data in: another user owns it, or
+// Why a folder that is there is not this user's own to keep data in: another user than root owns
+// it, or
 // others may write into it, or into the folder it is kept in, or own the link that names it (and
 // so move or swap what is kept there). Nothing where it is the
 // user's own, or is not there.

@@ -1214,6 +1214,10 @@ cases['a-user-folder-root-that-cannot-be-written-starts-with-nothing-kept'] = ()
     { what: 'a cache root that is a link to a folder that does not exist', root: 'XDG_CACHE_HOME', kind: 'cache', notice: false,
       link: true,
       warning: 'nothing is cached: the folder for this user\'s cache cannot be made at {folder}: {root} is a link to a folder that does not exist' },
+    // A kiosk's data folder, made read-only by the administrator: root may change it anyway.
+    { what: 'a data folder of root\'s, mode 0755', root: 'XDG_DATA_HOME', kind: 'data', notice: true,
+      make: (root) => mkdirSync(join(root, 'lumivex-nivo'), { mode: 0o755 }),
+      warning: 'nothing the page stores is kept: ' },
     // The sandbox enters a folder of the user's own whatever its mode, and binds nothing there.
     { what: 'a data root of mode 0666, which the user cannot enter', root: 'XDG_DATA_HOME', mode: '0666', kind: 'data', notice: true,
       warning: 'nothing the page stores is kept: the folder for this user\'s data cannot be made at {folder}: Permission denied' },

@@ -134,6 +134,23 @@ TEST(UserFolders, OneOfAnotherUserOrWritableByOthersIsNotTheUsersOwn) {
       << "another user's link to a folder that does not exist";
 }
 
+// Root may change any folder whatever its owner: one of root's (a kiosk's, made read-only for
+// the user) is kept as safe as the user's own.
+TEST(UserFolders, OneOfRootsIsAsTheUsersOwn) {
+  TempDir dir;
+  ::chmod(dir.path().c_str(), 0755);
+  const std::string folder = dir / "lumivex-nivo";
+  std::filesystem::create_directory(folder);
+  ::chmod(folder.c_str(), 0755);
+  const std::string answer = answer_of_child([&] {
+                               if (::setgid(kOtherUser) != 0 || ::setuid(kOtherUser) != 0) {
+                                 return std::string("no uid");
+                               }
+                               return not_the_users_own(folder).value_or("own");
+                             }).value_or("the child failed");
+  EXPECT_EQ(answer, "own");
+}
+
 // Where a folder is kept: whoever may write the folder it is in, or owns a link to it, may move
 // it away and put another in its place while the editor runs.
 struct PlaceCase {
