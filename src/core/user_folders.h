@@ -31,10 +31,8 @@ std::string user_data_folder(const std::string& application);
 std::string user_cache_folder(const std::string& application);
 
 // Why a folder that is there is not this user's own to keep data in: another user than root owns
-// it, or
-// others may write into it, or into the folder it is kept in, or own the link that names it (and
-// so move or swap what is kept there). Nothing where it is the
-// user's own, or is not there.
+// it, or others may write into it, or into the folder it is kept in, or own the link that names it
+// (and so move or swap what is kept there). Nothing where it is the user's own, or is not there.
 std::optional<std::string> not_the_users_own(const std::string& path);
 
 }  // namespace lumivex
