@@ -6,9 +6,9 @@
 namespace lumivex {
 
 // Why a user folder is not there to use. `never` where no folder can ever be at that name (a
-// name in its way that is not a folder, a link to a folder that does not exist, a path past the
-// system's limit): the web view's sandbox cannot start there either. Otherwise (no permission, a
-// read-only or full disk) the folder only keeps nothing.
+// name in its way that is not a folder, a path past the system's limit): the web view's sandbox
+// cannot start there either. Otherwise (no permission, a read-only or full disk, a link to a
+// folder that does not exist) the folder only keeps nothing.
 struct FolderNotMade {
   std::string why;
   bool never = false;
@@ -19,9 +19,9 @@ struct FolderNotMade {
 // limit makes nothing at all.
 std::optional<FolderNotMade> make_user_folder(const std::string& path);
 
-// Why `path` can never be a folder: the name in its way that is there but is not a folder, or a
-// link on the way to a folder that does not exist. Nothing where it is one, or where it is missing
-// and could become one.
+// Why `path` can never be a folder: the name in its way that is there but is not a folder.
+// Nothing where it is one, or where it is missing or a link to a folder that does not exist, and
+// could become one.
 std::optional<std::string> not_a_folder_in_the_way(const std::string& path);
 
 // The per-user folder the web view keeps its storage in (local storage: settings, autosave,
@@ -30,9 +30,9 @@ std::string user_data_folder(const std::string& application);
 // The per-user folder of its caches, under the user cache folder.
 std::string user_cache_folder(const std::string& application);
 
-// Why a folder that is there is not this user's own to keep data in: another user owns it, or
-// others may write into it (and so move or swap what is kept there). Nothing where it is the
-// user's own, or is not there.
+// Why a folder that is there is not this user's own to keep data in: another user than root owns
+// it, or others may write into it, or into the folder it is kept in, or own the link that names it
+// (and so move or swap what is kept there). Nothing where it is the user's own, or is not there.
 std::optional<std::string> not_the_users_own(const std::string& path);
 
 }  // namespace lumivex

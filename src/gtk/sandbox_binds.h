@@ -11,7 +11,8 @@ namespace lumivex::gtk {
 
 // A path the sandbox binds, and why it cannot: past the system's limit once bubblewrap has put
 // its own folder in front of it, or there but not to be looked at (a folder on its way the user
-// cannot enter). A missing path is bound by no one and is no fault.
+// cannot enter, of another user's: the sandbox enters the user's own). A missing path is bound by
+// no one and is no fault.
 std::optional<std::string> unbindable(const std::string& path);
 
 // The X authority file the environment names (XAUTHORITY), which the sandbox binds for the web

@@ -53,13 +53,14 @@ UserFoldersCheck check_user_folders(const std::string& product, const std::strin
       check.refusal = not_made(kind, *folder, failed->why);
       return check;
     }
+    if (std::optional<std::string> why = not_the_users_own(*folder)) {
+      check.refusal = not_own(kind, *folder, *why);
+      return check;
+    }
     if (failed) {
       (folder == &data ? check.data_unmade : check.cache_unmade) =
           "the folder for this user's " + std::string(kind) + " cannot be made at " + *folder +
           ": " + failed->why;
-    } else if (std::optional<std::string> why = not_the_users_own(*folder)) {
-      check.refusal = not_own(kind, *folder, *why);
-      return check;
     }
   }
   // The web process's sandbox binds this folder where it is there or can be made; a file in its

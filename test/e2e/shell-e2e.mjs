@@ -1142,17 +1142,6 @@ cases['a-user-folder-that-cannot-be-made-ends-the-start-with-101-and-says-why'] 
       why: `${join(home, 'data-with-keys', 'lumivex-nivo', 'mediakeys')} is not a folder (Not a directory)`,
     },
     {
-      what: 'a link named lumivex-nivo to a folder that does not exist',
-      make: () => {
-        mkdirSync(join(home, 'data-with-link'));
-        symlinkSync(join(home, 'nowhere'), join(home, 'data-with-link', 'lumivex-nivo'));
-      },
-      env: { XDG_DATA_HOME: join(home, 'data-with-link') },
-      kind: 'data',
-      folder: join(home, 'data-with-link', 'lumivex-nivo'),
-      why: `${join(home, 'data-with-link', 'lumivex-nivo')} is a link to a folder that does not exist`,
-    },
-    {
       what: 'XDG_CACHE_HOME naming a file',
       make: () => writeFileSync(join(home, 'cache-file'), 'a file'),
       env: { XDG_CACHE_HOME: join(home, 'cache-file') },
@@ -1222,11 +1211,27 @@ cases['a-user-folder-root-that-cannot-be-written-starts-with-nothing-kept'] = ()
       warning: 'nothing the page stores is kept: the folder for this user\'s data cannot be made at {folder}: Permission denied' },
     { what: 'a cache root of mode 0555', root: 'XDG_CACHE_HOME', kind: 'cache', notice: false,
       warning: 'nothing is cached: the folder for this user\'s cache cannot be made at {folder}: Permission denied' },
+    // A link to a folder that is not there (a disk not plugged in) binds nothing in the sandbox.
+    { what: 'a data folder that is a link to a folder that does not exist', root: 'XDG_DATA_HOME', kind: 'data', notice: true,
+      make: (root) => asUser(otherUser, 'ln', '-s', join(root, 'nowhere'), join(root, 'lumivex-nivo')),
+      warning: 'nothing the page stores is kept: the folder for this user\'s data cannot be made at {folder}: {folder} is a link to a folder that does not exist' },
+    { what: 'a cache root that is a link to a folder that does not exist', root: 'XDG_CACHE_HOME', kind: 'cache', notice: false,
+      link: true,
+      warning: 'nothing is cached: the folder for this user\'s cache cannot be made at {folder}: {root} is a link to a folder that does not exist' },
+    // A kiosk's data folder, made read-only by the administrator: root may change it anyway.
+    { what: 'a data folder of root\'s, mode 0755', root: 'XDG_DATA_HOME', kind: 'data', notice: true,
+      make: (root) => mkdirSync(join(root, 'lumivex-nivo'), { mode: 0o755 }),
+      warning: 'nothing the page stores is kept: ' },
+    // The sandbox enters a folder of the user's own whatever its mode, and binds nothing there.
+    { what: 'a data root of mode 0666, which the user cannot enter', root: 'XDG_DATA_HOME', mode: '0666', kind: 'data', notice: true,
+      warning: 'nothing the page stores is kept: the folder for this user\'s data cannot be made at {folder}: Permission denied' },
   ];
   for (const [i, row] of table.entries()) {
     const userHome = userHomeOf(`read-only-${i}`);
     const root = join(userHome, 'read-only');
-    asUser(otherUser, 'mkdir', '-m', '0555', root);
+    if (row.link) asUser(otherUser, 'ln', '-s', join(userHome, 'nowhere'), root);
+    else asUser(otherUser, 'mkdir', '-m', row.mode ?? (row.make ? '0755' : '0555'), root);
+    row.make?.(root);
     const run = runAsUser(userHome, {
       env: { [row.root]: root },
       dialogs: ['accept'],
@@ -1239,7 +1244,8 @@ cases['a-user-folder-root-that-cannot-be-written-starts-with-nothing-kept'] = ()
     assert.deepEqual(run.dialogs, [], row.what);
     assert.ok(run.window, `${row.what}: no window was shown`);
     assert.deepEqual(run.result, { started: true, notice: row.notice }, row.what);
-    assert.ok(run.stderr.includes(row.warning.replace('{folder}', join(root, 'lumivex-nivo'))), `${row.what}: ${run.stderr}`);
+    const warning = row.warning.replaceAll('{folder}', join(root, 'lumivex-nivo')).replaceAll('{root}', root);
+    assert.ok(run.stderr.includes(warning), `${row.what}: ${run.stderr}`);
   }
 };
 
@@ -1312,24 +1318,54 @@ cases['a-user-folder-that-is-not-the-users-own-ends-the-start-with-101-and-says-
       why: `belongs to another user (uid ${attacker})` },
     { what: 'the user\'s own data folder, mode 0777', root: 'data', kind: 'data', owner: otherUser, mode: 0o777,
       why: 'may be written by other users (mode 777)' },
+    // Whoever may write where the folder is kept, or owns the link to it, may put another in its place.
+    { what: 'a data root that is a link to a folder of another user', kind: 'data',
+      make: (userHome, i) => {
+        const theirs = join(home, `theirs-${i}`);
+        mkdirSync(theirs);
+        chownSync(theirs, attacker, attacker);
+        chmodSync(theirs, 0o777);
+        symlinkSync(theirs, join(userHome, 'data'));
+        return { folder: join(userHome, 'data', 'lumivex-nivo'), why: `is kept in ${theirs}, which belongs to another user (uid ${attacker})` };
+      } },
+    { what: 'a data folder that is a link another user made in a shared root', kind: 'data',
+      make: (userHome) => {
+        const root = join(userHome, 'data');
+        mkdirSync(root);
+        chmodSync(root, 0o1777);
+        asUser(otherUser, 'mkdir', '-m', '0700', join(userHome, 'mine'));
+        asUser(attacker, 'ln', '-s', join(userHome, 'mine'), join(root, 'lumivex-nivo'));
+        return { folder: join(root, 'lumivex-nivo'), why: `is a link of another user (uid ${attacker})` };
+      } },
+    { what: 'a data folder that is a link another user made to a folder that does not exist yet', kind: 'data',
+      make: (userHome) => {
+        const root = join(userHome, 'data');
+        mkdirSync(root);
+        chmodSync(root, 0o1777);
+        asUser(attacker, 'ln', '-s', join(userHome, 'later'), join(root, 'lumivex-nivo'));
+        return { folder: join(root, 'lumivex-nivo'), why: `is a link of another user (uid ${attacker})`, dangling: true };
+      } },
   ];
   for (const [i, row] of table.entries()) {
     const userHome = userHomeOf(`foreign-${i}`);
-    // A shared root anyone may write in, where another user made the folder first.
-    const root = join(userHome, row.root);
-    mkdirSync(root, { mode: 0o777 });
-    chmodSync(root, 0o1777);
-    const folder = join(root, 'lumivex-nivo');
-    asUser(row.owner, 'mkdir', '-m', row.mode.toString(8), folder);
-    assert.ok(existsSync(folder), row.what);
+    const made = row.make?.(userHome, i) ?? (() => {
+      // A shared root anyone may write in, where another user made the folder first.
+      const root = join(userHome, row.root);
+      mkdirSync(root, { mode: 0o777 });
+      chmodSync(root, 0o1777);
+      asUser(row.owner, 'mkdir', '-m', row.mode.toString(8), join(root, 'lumivex-nivo'));
+      return { folder: join(root, 'lumivex-nivo'), why: row.why };
+    })();
+    const { folder } = made;
+    assert.ok(row.make || existsSync(folder), row.what);
     const run = runAsUser(userHome, { dialogs: ['accept'], script: 'return "a page ran";' });
-    const text = `ルミヴェクス NIVO does not open, since the folder for this user's ${row.kind} at ${folder} is not this user's own: ${folder} ${row.why}. Others could change or take away what is kept there.`;
+    const text = `ルミヴェクス NIVO does not open, since the folder for this user's ${row.kind} at ${folder} is not this user's own: ${folder} ${made.why}. Others could change or take away what is kept there.`;
     assert.equal(run.status, 101, `${row.what}: exit status ${run.status}: ${run.stderr}`);
     const said = run.stderr.split('\n').filter((line) => line.startsWith('error while running the application: '));
     assert.deepEqual(said, [`error while running the application: ${text}`], row.what);
     assert.deepEqual(run.dialogs, [{ dialog: 'message', title: 'ルミヴェクス NIVO', message: text }], row.what);
     assert.equal(run.window, undefined, `${row.what}: a window was shown`);
-    assert.deepEqual(readdirSync(folder), [], `${row.what}: something was written into the folder`);
+    if (!made.dangling) assert.deepEqual(readdirSync(folder), [], `${row.what}: something was written into the folder`);
   }
 };
 

@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "child_answer.h"
 #include "temp_dir.h"
@@ -57,12 +58,12 @@ TEST(UserFolders, AreMadeOrSayWhyAndWhetherNoneCanEverBeThere) {
        [](const TempDir& dir) {
          std::filesystem::create_directory_symlink(dir / "nowhere", dir / "link");
        },
-       "link", false, "never: {dir}/link is a link to a folder that does not exist"},
+       "link", false, "unmade: {dir}/link is a link to a folder that does not exist"},
       {"a link on the way to a folder that does not exist",
        [](const TempDir& dir) {
          std::filesystem::create_directory_symlink(dir / "nowhere", dir / "root");
        },
-       "root/lumivex-nivo", false, "never: {dir}/root is a link to a folder that does not exist"},
+       "root/lumivex-nivo", false, "unmade: {dir}/root is a link to a folder that does not exist"},
       {"a name past the file system's limit", [](const TempDir&) {}, nullptr, false,
        "never: File name too long"},
       {"a read-only root",
@@ -126,6 +127,101 @@ TEST(UserFolders, OneOfAnotherUserOrWritableByOthersIsNotTheUsersOwn) {
   }
   TempDir dir;
   EXPECT_EQ(not_the_users_own(dir / "missing"), std::nullopt) << "a folder that is not there";
+  const std::string dangling = dir / "dangling";
+  std::filesystem::create_directory_symlink(dir / "nowhere", dangling);
+  ASSERT_EQ(::lchown(dangling.c_str(), kOtherUser, kOtherUser), 0);
+  EXPECT_EQ(not_the_users_own(dangling), dangling + " is a link of another user (uid 52347)")
+      << "another user's link to a folder that does not exist";
+}
+
+// Root may change any folder whatever its owner: one of root's (a kiosk's, made read-only for
+// the user) is kept as safe as the user's own.
+TEST(UserFolders, OneOfRootsIsAsTheUsersOwn) {
+  TempDir dir;
+  ::chmod(dir.path().c_str(), 0755);
+  const std::string folder = dir / "lumivex-nivo";
+  std::filesystem::create_directory(folder);
+  ::chmod(folder.c_str(), 0755);
+  const std::string answer = answer_of_child([&] {
+                               if (::setgid(kOtherUser) != 0 || ::setuid(kOtherUser) != 0) {
+                                 return std::string("no uid");
+                               }
+                               return not_the_users_own(folder).value_or("own");
+                             }).value_or("the child failed");
+  EXPECT_EQ(answer, "own");
+}
+
+// Where a folder is kept: whoever may write the folder it is in, or owns a link to it, may move
+// it away and put another in its place while the editor runs.
+struct PlaceCase {
+  const char* what;
+  uid_t parent_owner;  // 0: this process's own
+  gid_t parent_group;
+  mode_t parent_mode;
+  bool linked;  // the name is a link, made by `link_owner`, to a folder of the user's own
+  uid_t link_owner;
+  std::optional<std::string> expected;  // {parent} and {folder} stand for those paths
+};
+
+std::string with_paths(std::string text, const std::string& parent, const std::string& folder) {
+  for (const auto& [key, value] :
+       {std::pair{std::string("{parent}"), parent}, std::pair{std::string("{folder}"), folder}}) {
+    for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, at)) {
+      text.replace(at, key.size(), value);
+    }
+  }
+  return text;
+}
+
+TEST(UserFolders, OneKeptWhereOthersCouldReplaceItIsNotTheUsersOwn) {
+  const PlaceCase cases[] = {
+      {"in a folder of the user's own, 0755", 0, 0, 0755, false, 0, std::nullopt},
+      {"in a folder of another user, 0755", kOtherUser, kOtherUser, 0755, false, 0,
+       "{folder} is kept in {parent}, which belongs to another user (uid 52347)"},
+      {"in a folder anyone may write, not sticky", 0, 0, 0777, false, 0,
+       "{folder} is kept in {parent}, which other users may write (mode 777)"},
+      {"in a folder anyone may write, sticky", 0, 0, 01777, false, 0, std::nullopt},
+      {"in a folder the user's private group may write", 0, 0, 0770, false, 0, std::nullopt},
+      {"in a setgid folder another group may write", 0, kOtherUser, 02770, false, 0,
+       "{folder} is kept in {parent}, which other users may write (mode 770)"},
+      {"a link of another user in a sticky folder", 0, 0, 01777, true, kOtherUser,
+       "{folder} is a link of another user (uid 52347)"},
+      {"a link of the user's own in a sticky folder", 0, 0, 01777, true, 0, std::nullopt},
+  };
+  for (const PlaceCase& c : cases) {
+    TempDir dir;
+    const std::string parent = dir / "shared";
+    const std::string folder = parent + "/lumivex-nivo";
+    std::filesystem::create_directory(parent);
+    if (c.linked) {
+      std::filesystem::create_directory(dir / "own");
+      std::filesystem::create_directory_symlink(dir / "own", folder);
+      ASSERT_EQ(::lchown(folder.c_str(), c.link_owner, c.link_owner), 0) << c.what;
+    } else {
+      std::filesystem::create_directory(folder);
+      ::chmod(folder.c_str(), 0700);
+    }
+    ASSERT_EQ(::chown(parent.c_str(), c.parent_owner, c.parent_group), 0) << c.what;
+    ::chmod(parent.c_str(), c.parent_mode);
+    const std::optional<std::string> expected =
+        c.expected ? std::optional<std::string>(with_paths(*c.expected, parent, folder))
+                   : std::nullopt;
+    EXPECT_EQ(not_the_users_own(folder), expected) << c.what;
+  }
+}
+
+// A link of the user's own to a folder kept where others may write is judged by that place.
+TEST(UserFolders, ALinkIsJudgedByThePlaceOfTheFolderItLeadsTo) {
+  TempDir dir;
+  const std::string open = dir / "open";
+  std::filesystem::create_directory(open);
+  std::filesystem::create_directory(open + "/own");
+  ::chmod(open.c_str(), 0777);
+  std::filesystem::create_directory(dir / "data");
+  const std::string folder = (dir / "data") + "/lumivex-nivo";
+  std::filesystem::create_directory_symlink(open + "/own", folder);
+  EXPECT_EQ(not_the_users_own(folder),
+            folder + " is kept in " + open + ", which other users may write (mode 777)");
 }
 
 }  // namespace
