@@ -4,8 +4,9 @@ namespace lumivex::gtk {
 
 namespace {
 
-// A grab of a popup (an option list, a menu), which the user may not even see as open; a modal
-// dialog's grab keeps the window open until the dialog is answered, as GTK means it to.
+// A grab of a popup (an option list, a menu), which the user may not even see as open. A close
+// request made while a modal dialog is up is dropped, as GTK means it to: the dialog is in view,
+// and the window closes on a request made once it is answered.
 bool popup_grabbed(GtkWindow* window) {
   GtkWidget* grab = gtk_window_group_get_current_grab(gtk_window_get_group(window));
   if (grab == nullptr) return false;

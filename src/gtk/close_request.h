@@ -12,7 +12,7 @@ namespace lumivex::gtk {
 
 // While the object lives, a close request for `window` made while a popup holds a grab is taken
 // as GTK takes one with no grab (the window is destroyed). Every other event goes to GTK as
-// before, so a modal dialog still keeps the window open until it is answered.
+// before, so a close request made while a modal dialog is up is dropped, as GTK drops it.
 class CloseRequests {
  public:
   explicit CloseRequests(GtkWindow* window);
