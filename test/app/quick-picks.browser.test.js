@@ -117,6 +117,26 @@ function runInPage({ text, selected, actions, oneTask }) {
   })();
 }
 
+// Loads the document with one edit done and undone, so that a redo waits, and the panel drawn
+// for the `selected` layer.
+function loadWithRedoWaiting(page, selected) {
+  return page.evaluate(
+    async ({ text, selected }) => {
+      const { state, rebuild } = window.__lumivex;
+      state.config = JSON.parse(text);
+      state._selectedLayerId = selected;
+      state._selectedLayerRecord = null;
+      rebuild();
+      state.config.name = 'edited';
+      rebuild();
+      // The undo redraws the panel for the selected layer.
+      window.dispatchEvent(new KeyboardEvent('keydown', { key: 'z', ctrlKey: true, bubbles: true }));
+      await new Promise((done) => setTimeout(done, 0));
+    },
+    { text: JSON.stringify(DOCUMENT), selected },
+  );
+}
+
 // Runs the actions apart and in one task, and answers what differs between the two.
 async function compareApartAndTogether(page, text, selected, actions, name) {
   const run = (oneTask) => page.evaluate(runInPage, { text, selected, actions, oneTask });
@@ -167,19 +187,11 @@ test('a pick followed in the same task by another action gives what the two give
 test('until the panel is redrawn, a control whose record a pick replaced takes no input', async () => {
   const page = await openEditor({ init: () => localStorage.setItem('lumivex-language', 'en') });
   for (const label of ['Ring Type', 'Circle Preset']) {
+    await loadWithRedoWaiting(page, label === 'Ring Type' ? 'ring-1' : 'arcanix-1');
     const seen = await page.evaluate(
       async ({ text, label }) => {
         const { state, rebuild } = window.__lumivex;
         const nextTask = () => new Promise((done) => setTimeout(done, 0));
-        state.config = JSON.parse(text);
-        state._selectedLayerId = label === 'Ring Type' ? 'ring-1' : 'arcanix-1';
-        state._selectedLayerRecord = null;
-        rebuild();
-        state.config.name = 'edited';
-        rebuild();
-        // The undo redraws the panel for the selected layer.
-        window.dispatchEvent(new KeyboardEvent('keydown', { key: 'z', ctrlKey: true, bubbles: true }));
-        await nextTask();
         const input = (name) =>
           [...document.querySelectorAll('#gui-container .controller')]
             .find((c) => c.querySelector('.name')?.textContent === name)
@@ -250,19 +262,11 @@ test('a button pressed in the task of a pick gives what it gives once the panel 
 // take no input until the redraw, and the redrawn ones show what the new children hold.
 test("after a preset pick, the replaced children's Color Role and Mask Mode lists take no input until the redraw", async () => {
   const page = await openEditor({ init: () => localStorage.setItem('lumivex-language', 'en') });
+  await loadWithRedoWaiting(page, 'arcanix-1');
   const seen = await page.evaluate(
     async ({ text }) => {
       const { state, rebuild } = window.__lumivex;
       const nextTask = () => new Promise((done) => setTimeout(done, 0));
-      state.config = JSON.parse(text);
-      state._selectedLayerId = 'arcanix-1';
-      state._selectedLayerRecord = null;
-      rebuild();
-      state.config.name = 'edited';
-      rebuild();
-      // The undo redraws the panel for the selected layer.
-      window.dispatchEvent(new KeyboardEvent('keydown', { key: 'z', ctrlKey: true, bubbles: true }));
-      await nextTask();
       const lists = (name) =>
         [...document.querySelectorAll('#gui-container .controller')]
           .filter((c) => c.querySelector('.name')?.textContent === name)
@@ -303,20 +307,7 @@ test("after a preset pick, the replaced children's Color Role and Mask Mode list
 test('a real click on Add Layer that comes with a real pick on Circle Preset adds the layer', async () => {
   for (const busyMs of [0, 1500]) {
     const page = await openEditor({ init: () => localStorage.setItem('lumivex-language', 'en') });
-    await page.evaluate(
-      async ({ text }) => {
-        const { state, rebuild } = window.__lumivex;
-        state.config = JSON.parse(text);
-        state._selectedLayerId = 'arcanix-1';
-        state._selectedLayerRecord = null;
-        rebuild();
-        state.config.name = 'edited';
-        rebuild();
-        window.dispatchEvent(new KeyboardEvent('keydown', { key: 'z', ctrlKey: true, bubbles: true }));
-        await new Promise((done) => setTimeout(done, 0));
-      },
-      { text: JSON.stringify(DOCUMENT) },
-    );
+    await loadWithRedoWaiting(page, 'arcanix-1');
     // Folded in the layer list, the circle's rows stay as many when the preset replaces its children,
     // and the panel below keeps its place.
     await page
@@ -367,18 +358,11 @@ test('in the task of a pick, the colour pickers of the circle show the colours i
     ['Color Theme', 1],
     ['Circle Preset', 1],
   ]) {
+    await loadWithRedoWaiting(page, 'arcanix-1');
     const seen = await page.evaluate(
       async ({ text, label, index }) => {
         const { state, rebuild } = window.__lumivex;
         const nextTask = () => new Promise((done) => setTimeout(done, 0));
-        state.config = JSON.parse(text);
-        state._selectedLayerId = 'arcanix-1';
-        state._selectedLayerRecord = null;
-        rebuild();
-        state.config.name = 'edited';
-        rebuild();
-        window.dispatchEvent(new KeyboardEvent('keydown', { key: 'z', ctrlKey: true, bubbles: true }));
-        await nextTask();
         const control = (name) =>
           [...document.querySelectorAll('#gui-container .controller')].find((c) => c.querySelector('.name')?.textContent === name);
         const select = control(label).querySelector('select');
@@ -407,20 +391,7 @@ test('a press on a control held for the redraw brings the redraw forward', async
   page.on('console', (message) => {
     if (message.type() === 'warning') warnings.push(message.text());
   });
-  await page.evaluate(
-    async ({ text }) => {
-      const { state, rebuild } = window.__lumivex;
-      state.config = JSON.parse(text);
-      state._selectedLayerId = 'ring-1';
-      state._selectedLayerRecord = null;
-      rebuild();
-      state.config.name = 'edited';
-      rebuild();
-      window.dispatchEvent(new KeyboardEvent('keydown', { key: 'z', ctrlKey: true, bubbles: true }));
-      await new Promise((done) => setTimeout(done, 0));
-    },
-    { text: JSON.stringify(DOCUMENT) },
-  );
+  await loadWithRedoWaiting(page, 'ring-1');
   for (const title of ['Ring: ring-1', 'Params']) {
     await page.locator('#gui-container .title', { hasText: new RegExp(`^${title}$`) }).last().click();
     await page.waitForFunction((text) => {
@@ -465,18 +436,11 @@ test('a press on a button of a child a preset pick replaced acts on no other lay
     ['Add Layer', 'Layers (children)'],
     ['Add Speed Curve', 'Animation'],
   ]) {
+    await loadWithRedoWaiting(page, 'arcanix-1');
     const seen = await page.evaluate(
       async ({ text, button, folder }) => {
         const { state, history, rebuild } = window.__lumivex;
         const nextTask = () => new Promise((done) => setTimeout(done, 0));
-        state.config = JSON.parse(text);
-        state._selectedLayerId = 'arcanix-1';
-        state._selectedLayerRecord = null;
-        rebuild();
-        state.config.name = 'edited';
-        rebuild();
-        window.dispatchEvent(new KeyboardEvent('keydown', { key: 'z', ctrlKey: true, bubbles: true }));
-        await nextTask();
         const controls = (name) =>
           [...document.querySelectorAll('#gui-container .controller')].filter((c) => c.querySelector('.name')?.textContent === name);
         const folderTitle = (c) => c.closest('.lil-gui')?.querySelector(':scope > .title')?.textContent;
@@ -519,18 +483,11 @@ test('a press on a layer list row of a child a preset pick replaced is refused a
   // The row itself: a click there selects the layer.
   const ROW_BUTTONS = ['👁', '▲', '▼', '📋', '×', 'row'];
   for (const symbol of ROW_BUTTONS) {
+    await loadWithRedoWaiting(page, 'arcanix-1');
     const seen = await page.evaluate(
       async ({ text, symbol }) => {
         const { state, history, rebuild } = window.__lumivex;
         const nextTask = () => new Promise((done) => setTimeout(done, 0));
-        state.config = JSON.parse(text);
-        state._selectedLayerId = 'arcanix-1';
-        state._selectedLayerRecord = null;
-        rebuild();
-        state.config.name = 'edited';
-        rebuild();
-        window.dispatchEvent(new KeyboardEvent('keydown', { key: 'z', ctrlKey: true, bubbles: true }));
-        await nextTask();
         const names = () => [...document.querySelectorAll('#layer-panel-body .lp-layer-name')].map((n) => n.textContent);
         const row = [...document.querySelectorAll('#layer-panel-body .lp-child-row')].find(
           (r) => r.querySelector('.lp-layer-name').textContent === 'shape-1',
