@@ -137,6 +137,16 @@ function loadWithRedoWaiting(page, selected) {
   );
 }
 
+// The editor in English, and the warnings its console prints.
+async function openEditorNotingWarnings() {
+  const page = await openEditor({ init: () => localStorage.setItem('lumivex-language', 'en') });
+  const warnings = [];
+  page.on('console', (message) => {
+    if (message.type() === 'warning') warnings.push(message.text());
+  });
+  return { page, warnings };
+}
+
 // Runs the actions apart and in one task, and answers what differs between the two.
 async function compareApartAndTogether(page, text, selected, actions, name) {
   const run = (oneTask) => page.evaluate(runInPage, { text, selected, actions, oneTask });
@@ -386,11 +396,7 @@ test('in the task of a pick, the colour pickers of the circle show the colours i
 // it is refused with a note, and the redraw comes at once, so that the next press finds the
 // controls of the new records.
 test('a press on a control held for the redraw brings the redraw forward', async () => {
-  const page = await openEditor({ init: () => localStorage.setItem('lumivex-language', 'en') });
-  const warnings = [];
-  page.on('console', (message) => {
-    if (message.type() === 'warning') warnings.push(message.text());
-  });
+  const { page, warnings } = await openEditorNotingWarnings();
   await loadWithRedoWaiting(page, 'ring-1');
   for (const title of ['Ring: ring-1', 'Params']) {
     await page.locator('#gui-container .title', { hasText: new RegExp(`^${title}$`) }).last().click();
@@ -425,11 +431,7 @@ test('a press on a control held for the redraw brings the redraw forward', async
 // press on a button there was aimed at a layer that is gone: it must not go to whichever new child
 // the redraw puts in its place, a layer the user never saw.
 test('a press on a button of a child a preset pick replaced acts on no other layer', async () => {
-  const page = await openEditor({ init: () => localStorage.setItem('lumivex-language', 'en') });
-  const warnings = [];
-  page.on('console', (message) => {
-    if (message.type() === 'warning') warnings.push(message.text());
-  });
+  const { page, warnings } = await openEditorNotingWarnings();
   for (const [button, folder] of [
     ['Delete This Layer', 'Rune: text-1'],
     ['Delete This Layer', 'Ring: ring-1'],
@@ -475,11 +477,7 @@ test('a press on a button of a child a preset pick replaced acts on no other lay
 // replaced still stand. A press there was aimed at a layer that is gone: it is refused with a note,
 // and the list is redrawn at once to show the layers the circle now holds.
 test('a press on a layer list row of a child a preset pick replaced is refused and redraws the list', async () => {
-  const page = await openEditor({ init: () => localStorage.setItem('lumivex-language', 'en') });
-  const warnings = [];
-  page.on('console', (message) => {
-    if (message.type() === 'warning') warnings.push(message.text());
-  });
+  const { page, warnings } = await openEditorNotingWarnings();
   // The row itself: a click there selects the layer.
   const ROW_BUTTONS = ['👁', '▲', '▼', '📋', '×', 'row'];
   for (const symbol of ROW_BUTTONS) {
