@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -132,7 +133,9 @@ std::optional<std::string> not_the_users_own(const std::string& path) {
   };
   // Gone since it was looked at: the start's own use of it will say so.
   if (name_failed || folder_failed) return std::nullopt;
-  for (const std::filesystem::path& parent : places) {
+  // One place where the name is no link (or leads into its own folder): looked at once.
+  const std::size_t distinct = places[0] == places[1] ? 1 : 2;
+  for (const std::filesystem::path& parent : std::span(places).first(distinct)) {
     if (std::optional<std::string> why = others_may_replace_in(parent)) {
       return path + " is kept in " + parent.string() + ", " + *why;
     }

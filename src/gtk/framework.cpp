@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "core/storage_lock.h"
+#include "core/user_folders.h"
 #include "gtk/app_window.h"
 #include "gtk/bridge_script.h"
 #include "gtk/close_request.h"

@@ -7,7 +7,6 @@
 
 #include "core/user_folders.h"
 #include "gtk/sandbox_binds.h"
-#include "gtk/web_stack.h"
 
 namespace lumivex::gtk {
 

@@ -1,5 +1,6 @@
 #include "gtk/web_stack.h"
 
+#include "core/user_folders.h"
 #include "gtk/app_window.h"
 #include "gtk/page_origin.h"
 #include "gtk/page_scheme.h"

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "core/app_context.h"
-#include "core/user_folders.h"
 #include "gtk/glib_ptr.h"
 #include "gtk/message_bridge.h"
 
