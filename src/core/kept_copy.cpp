@@ -63,6 +63,18 @@ void remove_record(int dir, const std::string& name) {
   ::fsync(dir);
 }
 
+// A new record under the temporary name `name`, locked, or none with `error`. Only its owner may
+// read it: the old bytes may be another user's. One no one can lock would never be taken for
+// settling either: none is made.
+Fd create_record_temp(int dir, const LockCalls& locks, std::string& name, int& error) {
+  Fd copy = create_temp(dir, 0600, locks, name, error);
+  if (copy.valid() && error != 0) {
+    ::unlinkat(dir, name.c_str(), 0);
+    return Fd(-1);
+  }
+  return copy;
+}
+
 // The record `name` opened and locked, when it is a file of ours that no save is writing. A record
 // has one name: another would make it some other file's too.
 Fd take_record(int dir, const std::string& name, const LockCalls& locks, struct stat& kept) {
@@ -212,10 +224,9 @@ std::optional<std::string> take_over_previous_record(
   }
   std::string temp;
   int error = 0;
-  Fd copy = create_temp(dir, 0600, locks, temp, error);
-  if (copy.valid() && error != 0) ::unlinkat(dir, temp.c_str(), 0);
+  Fd copy = create_record_temp(dir, locks, temp, error);
   // Unjudged, the file may be torn: it is not to be read as whole.
-  if (!copy.valid() || error != 0) return refused ? refused : os_message(error);
+  if (!copy.valid()) return refused ? refused : os_message(error);
   const FileIdentity made_for = id.value_or(FileIdentity{});
   error = rewrite_previous_record(record.get(), *head, made_for, copy.get());
   if (error == 0 && !refused && ::fsync(copy.get()) != 0) error = errno;
@@ -324,11 +335,8 @@ int keep_record(const SaveRecords& records, const std::string& path, int file, o
   if (!id) return errno;
   std::string temp;
   int error = 0;
-  // Only its owner may read it: the old bytes may be another user's.
-  Fd copy = create_temp(dir.get(), 0600, records.locks, temp, error);
-  // A record no one can lock is never taken for settling either: none is kept.
-  if (copy.valid() && error != 0) ::unlinkat(dir.get(), temp.c_str(), 0);
-  if (!copy.valid() || error != 0) return no_room_for_record(error) ? 0 : error;
+  Fd copy = create_record_temp(dir.get(), records.locks, temp, error);
+  if (!copy.valid()) return no_room_for_record(error) ? 0 : error;
   error = write_kept_record(copy.get(), *id, path, from_file(file, size), fresh);
   if (error == 0 && ::fsync(copy.get()) != 0) error = errno;
   const std::string name = kept_record_name(id->key);

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <span>
+#include <utility>
 
 #include "core/checksum.h"
 #include "core/file_ops.h"
@@ -41,12 +42,6 @@ void put_u64(std::uint8_t* at, std::uint64_t value) {
   for (int i = 0; i < 8; ++i) at[i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
-std::uint64_t get_u64(const std::uint8_t* at) {
-  std::uint64_t value = 0;
-  for (int i = 7; i >= 0; --i) value = (value << 8) | at[i];
-  return value;
-}
-
 // A whole number written in `base`, with no sign, no leading space and nothing after it.
 std::optional<std::uint64_t> number_of(std::string_view digits, unsigned base) {
   if (digits.empty() || digits.size() > 20) return std::nullopt;
@@ -80,39 +75,58 @@ RecordLayout layout_of(const RecordHead& head) {
   return {old_at, old_at + head.old_size, old_at + head.old_size + head.new_size};
 }
 
-std::optional<RecordHead> read_head(int fd, off_t length) {
+std::uint64_t u64_at(const std::uint8_t* at) {
+  std::uint64_t value = 0;
+  for (int i = 7; i >= 0; --i) value = (value << 8) | at[i];
+  return value;
+}
+
+std::optional<RecordParts> read_parts(int fd, off_t length, std::span<std::uint8_t> header,
+                                      std::string_view magic, std::size_t sizes_at) {
   constexpr off_t kTrailer = sizeof(RecordTrailer);
-  if (length < kHeader + kTrailer) return std::nullopt;
-  Header header{};
+  const auto header_size = static_cast<off_t>(header.size());
+  if (length < header_size + kTrailer) return std::nullopt;
   if (pread_all(fd, header, 0) != 0) return std::nullopt;
-  if (std::memcmp(header.data(), kMagic, sizeof kMagic) != 0) return std::nullopt;
-  const std::uint64_t old_size = get_u64(&header[Field::old_size]);
-  const std::uint64_t new_size = get_u64(&header[Field::new_size]);
-  const std::uint64_t path_size = get_u64(&header[Field::path_size]);
-  const auto body = static_cast<std::uint64_t>(length - kHeader - kTrailer);
+  if (std::memcmp(header.data(), magic.data(), magic.size()) != 0) return std::nullopt;
+  const std::uint64_t old_size = u64_at(&header[sizes_at]);
+  const std::uint64_t new_size = u64_at(&header[sizes_at + 8]);
+  const std::uint64_t path_size = u64_at(&header[sizes_at + 16]);
+  const auto body = static_cast<std::uint64_t>(length - header_size - kTrailer);
   if (path_size > kMaxPath || path_size > body || old_size > body - path_size ||
       new_size != body - path_size - old_size) {
     return std::nullopt;
   }
-  RecordHead head;
-  head.id.key = FileKey{get_u64(&header[Field::volume]), get_u64(&header[Field::inode]),
-                        get_u64(&header[Field::birth])};
-  head.id.owner = static_cast<uid_t>(get_u64(&header[Field::owner]));
-  head.id.generation = static_cast<std::uint32_t>(get_u64(&header[Field::generation]));
-  head.id.has_generation = (get_u64(&header[Field::flags]) & kHasGeneration) != 0;
-  head.path.resize(path_size);
-  if (pread_all(fd, std::span(reinterpret_cast<std::uint8_t*>(head.path.data()), path_size),
-                kHeader) != 0) {
+  RecordParts parts;
+  parts.path.resize(path_size);
+  if (pread_all(fd, std::span(reinterpret_cast<std::uint8_t*>(parts.path.data()), path_size),
+                header_size) != 0) {
     return std::nullopt;
   }
-  head.old_size = static_cast<off_t>(old_size);
-  head.new_size = static_cast<off_t>(new_size);
+  parts.old_size = static_cast<off_t>(old_size);
+  parts.new_size = static_cast<off_t>(new_size);
+  return parts;
+}
+
+std::optional<RecordHead> read_head(int fd, off_t length) {
+  Header header{};
+  std::optional<RecordParts> parts =
+      read_parts(fd, length, header, std::string_view(kMagic, sizeof kMagic), Field::old_size);
+  if (!parts) return std::nullopt;
+  RecordHead head;
+  head.id.key = FileKey{u64_at(&header[Field::volume]), u64_at(&header[Field::inode]),
+                        u64_at(&header[Field::birth])};
+  head.id.owner = static_cast<uid_t>(u64_at(&header[Field::owner]));
+  head.id.generation = static_cast<std::uint32_t>(u64_at(&header[Field::generation]));
+  head.id.has_generation = (u64_at(&header[Field::flags]) & kHasGeneration) != 0;
+  head.path = std::move(parts->path);
+  head.old_size = parts->old_size;
+  head.new_size = parts->new_size;
   return head;
 }
 
 bool closes_record(const RecordTrailer& trailer, std::uint64_t checksum) {
   return std::memcmp(trailer.data() + 8, kEndMark, sizeof kEndMark) == 0 &&
-         get_u64(trailer.data()) == checksum;
+         u64_at(trailer.data()) == checksum;
 }
 
 std::string kept_record_name(const FileKey& key) {

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "core/byte_source.h"
@@ -27,14 +28,8 @@ constexpr std::string_view kRecordSuffix = ".keep";
 constexpr char kMagic[16] = {'l', 'u', 'm', 'i', 'v', 'e', 'x', '-',
                              'k', 'e', 'e', 'p', '-', 'v', '2', '\n'};
 constexpr off_t kHeader = 64;
-constexpr std::uint64_t kMaxPath = 4096;
+constexpr std::size_t kSizesAt = 40;
 constexpr std::size_t kPiece = std::size_t{1} << 20;
-
-std::uint64_t get_u64(const std::uint8_t* at) {
-  std::uint64_t value = 0;
-  for (int i = 7; i >= 0; --i) value = (value << 8) | at[i];
-  return value;
-}
 
 std::optional<std::uint64_t> decimal(std::string_view digits) {
   if (digits.empty() || digits.size() > 20) return std::nullopt;
@@ -99,28 +94,15 @@ std::optional<PreviousKey> previous_key_of_regular_file(const std::string& path)
 }
 
 std::optional<PreviousHead> read_previous_head(int fd, off_t length) {
-  constexpr off_t kTrailer = sizeof(RecordTrailer);
-  if (length < kHeader + kTrailer) return std::nullopt;
   std::array<std::uint8_t, kHeader> header{};
-  if (pread_all(fd, header, 0) != 0) return std::nullopt;
-  if (std::memcmp(header.data(), kMagic, sizeof kMagic) != 0) return std::nullopt;
-  const std::uint64_t old_size = get_u64(&header[40]);
-  const std::uint64_t new_size = get_u64(&header[48]);
-  const std::uint64_t path_size = get_u64(&header[56]);
-  const auto body = static_cast<std::uint64_t>(length - kHeader - kTrailer);
-  if (path_size > kMaxPath || path_size > body || old_size > body - path_size ||
-      new_size != body - path_size - old_size) {
-    return std::nullopt;
-  }
+  std::optional<RecordParts> parts =
+      read_parts(fd, length, header, std::string_view(kMagic, sizeof kMagic), kSizesAt);
+  if (!parts) return std::nullopt;
   PreviousHead head;
-  head.key = PreviousKey{get_u64(&header[16]), get_u64(&header[24]), get_u64(&header[32])};
-  head.path.resize(path_size);
-  if (pread_all(fd, std::span(reinterpret_cast<std::uint8_t*>(head.path.data()), path_size),
-                kHeader) != 0) {
-    return std::nullopt;
-  }
-  head.old_size = static_cast<off_t>(old_size);
-  head.new_size = static_cast<off_t>(new_size);
+  head.key = PreviousKey{u64_at(&header[16]), u64_at(&header[24]), u64_at(&header[32])};
+  head.path = std::move(parts->path);
+  head.old_size = parts->old_size;
+  head.new_size = parts->new_size;
   return head;
 }
 
